@@ -1,0 +1,20 @@
+# The two commands a fresh machine needs: `make play` and `make test`.
+PRESET ?= $(if $(CI),ci,default)
+BUILD := build
+
+.PHONY: play test deps configure build
+deps:
+	@bash scripts/deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) --parallel
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure --parallel $$(nproc)
+
+play: build
+	@if [ -x $(BUILD)/game/vortane ]; then cd $(BUILD)/game && ./vortane; \
+	 else echo "There is no game yet: the program arrives with the game itself."; fi
