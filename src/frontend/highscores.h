@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+// The ten best results, entry 0 the best; "high.scr" holds the truth.
+constexpr int32_t HighScoreCount = 10;
+constexpr int32_t HighScoreNameSize = 30;  // bytes of a name, its zero byte included
+extern int32_t HighScoreValues[HighScoreCount];
+extern int32_t HighScoreLevels[HighScoreCount];
+extern char HighScoreNames[HighScoreCount][HighScoreNameSize];
+
+// The one-line text entry, used for the high-score name.
+struct TextEntryState {
+  int32_t PosX;
+  int32_t PosY;
+  int32_t Font;
+  int32_t Spacing;
+  char* Target;       // where the finished name goes
+  int32_t MaxLength;  // most characters accepted
+  int32_t Length;     // characters typed so far
+  char Buffer[75];    // the characters, the cursor "_", a zero byte
+};
+extern TextEntryState TextEntry;
+
+void LoadHighScores();
+void SaveHighScores();
+void InitialHighScores();
+void ShowHighScores();
+void CheckHighScore(int32_t score, int32_t level);
+void BeginNameEntry(int32_t x, int32_t y, int32_t font, int32_t spacing, char* target,
+                    int32_t maxLength);
+void NameEntryFrame();

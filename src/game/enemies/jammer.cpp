@@ -1,0 +1,42 @@
+#include "game/enemies/jammer.h"
+
+#include "game/collision.h"
+#include "game/objects.h"
+#include "game/player.h"
+#include "game/waves.h"
+
+void SpawnJammer(int32_t x, int32_t y) {
+  int32_t slot = AllocObject(UpdateJammer, x, y, 56, 56);
+  GameObject& o = ObjectTable[slot];
+  o.Kind = KindJammer;
+  o.BoxLeft = 4;
+  o.BoxTop = 4;
+  o.BoxRight = 25;
+  o.BoxBottom = 31;
+  o.Dead = 0;
+  o.Layer = 7;
+  o.Points = 60;
+  o.HitPoints = 5;
+  o.Damage = 0;
+  o.ExplosionStyle = 1;
+  o.DebrisStyle = 2;
+  o.Var0 = 100;
+  o.Var1 = 3;
+  JammerState = 1;
+  EnemyCount += 1;
+}
+
+void UpdateJammer(int32_t slot) {
+  GameObject& o = ObjectTable[slot];
+  o.Var1 -= 1;
+  if (o.Var1 <= 0) {
+    o.Var1 = 3;
+    o.Frame += 1;
+    if (o.Frame == o.BaseFrame + 3) o.Frame = o.BaseFrame;
+  }
+  if (o.Var0 > 0) {
+    o.Var0 -= 1;
+    if (o.Var0 == 0) JammerState = 2;
+  }
+  if (Dying == 0 && ObjectsOverlap(slot, PlayerSlot) == 1) PlayerHit();
+}

@@ -1,0 +1,346 @@
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/bmp_decode.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/internal.h"
+#include "platform/resources.h"
+
+// GDI objects: handles point at these, and are checked against the live lists before use.
+struct HBITMAP__ {
+  platform::DecodedBitmap pic;
+  BITMAP info = {};
+};
+
+struct HDC__ {
+  IDirectDrawSurface* surface = nullptr;  // a surface's DC
+  HBITMAP selected = nullptr;             // a memory DC's bitmap
+};
+
+namespace {
+
+constexpr size_t kMaxFileBytes = size_t{256} << 20;
+
+std::vector<std::unique_ptr<HBITMAP__>>& Bitmaps() {
+  // Never destroyed: devices may reset the layer while the program exits.
+  static auto* list = new std::vector<std::unique_ptr<HBITMAP__>>;
+  return *list;
+}
+std::vector<std::unique_ptr<HDC__>>& Dcs() {
+  static auto* list = new std::vector<std::unique_ptr<HDC__>>;
+  return *list;
+}
+
+// What a memory DC holds before a bitmap is selected into it.
+char stockBitmapTag;
+HGDIOBJ StockBitmap() {
+  return &stockBitmapTag;
+}
+
+HBITMAP__* FindBitmap(const void* h) {
+  for (auto& b : Bitmaps()) {
+    if (b.get() == h) return b.get();
+  }
+  return nullptr;
+}
+
+HDC__* FindDc(HDC h) {
+  for (auto& d : Dcs()) {
+    if (d.get() == h) return d.get();
+  }
+  return nullptr;
+}
+
+// The palette pictures are matched against: the display's, or a 3-3-2 colour cube when none
+// has been set yet.
+const PALETTEENTRY* MatchPalette() {
+  if (const PALETTEENTRY* p = platform::DisplayPalette()) return p;
+  static PALETTEENTRY cube[256];
+  static bool made = false;
+  if (!made) {
+    for (int i = 0; i < 256; ++i) {
+      cube[i] = PALETTEENTRY{static_cast<BYTE>(((i >> 5) & 7) * 255 / 7),
+                             static_cast<BYTE>(((i >> 2) & 7) * 255 / 7),
+                             static_cast<BYTE>((i & 3) * 255 / 3), 0};
+    }
+    made = true;
+  }
+  return cube;
+}
+
+uint8_t Nearest(const PALETTEENTRY* pal, int r, int g, int b) {
+  int best = 0;
+  int bestDist = 1 << 30;
+  for (int i = 0; i < 256; ++i) {
+    int dr = pal[i].peRed - r, dg = pal[i].peGreen - g, db = pal[i].peBlue - b;
+    int dist = dr * dr + dg * dg + db * db;
+    if (dist < bestDist) {
+      bestDist = dist;
+      best = i;
+      if (dist == 0) break;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+uint8_t NearestColor(const PALETTEENTRY* pal, COLORREF c) {
+  return Nearest(pal, GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+COLORREF ColorOf(const PALETTEENTRY& e) {
+  return RGB(e.peRed, e.peGreen, e.peBlue);
+}
+
+HBITMAP Keep(platform::DecodedBitmap&& pic) {
+  auto b = std::make_unique<HBITMAP__>();
+  b->pic = std::move(pic);
+  b->info.bmType = 0;
+  b->info.bmWidth = b->pic.width;
+  b->info.bmHeight = b->pic.height;
+  b->info.bmPlanes = 1;
+  b->info.bmBitsPixel = static_cast<WORD>(b->pic.bitsPerPixel);
+  b->info.bmWidthBytes = ((b->pic.width * b->pic.bitsPerPixel + 31) / 32) * 4;
+  HBITMAP h = b.get();
+  Bitmaps().push_back(std::move(b));
+  return h;
+}
+
+// Nearest-pixel resize, for LoadImageA with a requested size.
+void Resize(platform::DecodedBitmap* pic, int w, int h) {
+  auto pick = [&](auto& v) {
+    std::remove_reference_t<decltype(v)> out(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      int sy = static_cast<int>(int64_t{2 * y + 1} * pic->height / (2 * int64_t{h}));
+      for (int x = 0; x < w; ++x) {
+        int sx = static_cast<int>(int64_t{2 * x + 1} * pic->width / (2 * int64_t{w}));
+        out[static_cast<size_t>(y) * w + x] = v[static_cast<size_t>(sy) * pic->width + sx];
+      }
+    }
+    v.swap(out);
+  };
+  if (!pic->indices.empty()) pick(pic->indices);
+  if (!pic->colors.empty()) pick(pic->colors);
+  pic->width = w;
+  pic->height = h;
+}
+
+bool ReadWholeFile(const char* name, std::vector<uint8_t>* data) {
+  HFILE f = _lopen(name, OF_READ);
+  if (f == HFILE_ERROR) return false;
+  LONG size = _llseek(f, 0, FILE_END);
+  bool ok =
+      size > 0 && static_cast<size_t>(size) <= kMaxFileBytes && _llseek(f, 0, FILE_BEGIN) == 0;
+  if (ok) {
+    data->resize(static_cast<size_t>(size));
+    DWORD got = 0;
+    ok = ReadFile(f, data->data(), static_cast<DWORD>(size), &got, nullptr) &&
+         got == static_cast<DWORD>(size);
+  }
+  _lclose(f);
+  return ok;
+}
+
+}  // namespace
+
+namespace platform {
+
+HDC CreateSurfaceDC(IDirectDrawSurface* surface) {
+  auto d = std::make_unique<HDC__>();
+  d->surface = surface;
+  HDC h = d.get();
+  Dcs().push_back(std::move(d));
+  return h;
+}
+
+void DestroySurfaceDC(HDC dc) {
+  auto& v = Dcs();
+  v.erase(std::remove_if(v.begin(), v.end(), [&](auto& d) { return d.get() == dc; }), v.end());
+}
+
+void ResetGdi() {
+  Dcs().clear();
+  Bitmaps().clear();
+}
+
+}  // namespace platform
+
+HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int cx, int cy, UINT flags) {
+  if (name == nullptr || type != IMAGE_BITMAP || cx < 0 || cy < 0) return nullptr;
+  platform::DecodedBitmap pic;
+  if ((flags & LR_LOADFROMFILE) != 0) {
+    if (IS_INTRESOURCE(name)) return nullptr;
+    std::vector<uint8_t> data;
+    if (!ReadWholeFile(name, &data)) return nullptr;
+    if (!platform::DecodeBmpFile(data.data(), data.size(), &pic)) return nullptr;
+  } else {
+    HRSRC r = FindResourceA(instance, name, RT_BITMAP);
+    if (r == nullptr) return nullptr;
+    const void* bytes = LockResource(LoadResource(instance, r));
+    if (bytes == nullptr) return nullptr;
+    if (!platform::DecodePackedDib(static_cast<const uint8_t*>(bytes), SizeofResource(instance, r),
+                                   &pic)) {
+      return nullptr;
+    }
+  }
+  if ((cx != 0 && cx != pic.width) || (cy != 0 && cy != pic.height)) {
+    if (cx > 16384 || cy > 16384) return nullptr;
+    Resize(&pic, cx != 0 ? cx : pic.width, cy != 0 ? cy : pic.height);
+  }
+  return Keep(std::move(pic));
+}
+
+HBITMAP LoadBitmapA(HINSTANCE instance, const char* name) {
+  return static_cast<HBITMAP>(LoadImageA(instance, name, IMAGE_BITMAP, 0, 0, 0));
+}
+
+int GetObjectA(HGDIOBJ object, int size, void* out) {
+  HBITMAP__* b = FindBitmap(object);
+  if (b == nullptr || size < 0) return 0;
+  if (out == nullptr) return static_cast<int>(sizeof(BITMAP));
+  size_t n = std::min(static_cast<size_t>(size), sizeof(BITMAP));
+  std::memcpy(out, &b->info, n);
+  return static_cast<int>(n);
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  HBITMAP__* b = FindBitmap(object);
+  if (b == nullptr) return FALSE;
+  for (auto& d : Dcs()) {
+    if (d->selected == b) d->selected = nullptr;
+  }
+  auto& v = Bitmaps();
+  v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == b; }), v.end());
+  return TRUE;
+}
+
+HDC CreateCompatibleDC(HDC dc) {
+  if (dc != nullptr && FindDc(dc) == nullptr) return nullptr;
+  auto d = std::make_unique<HDC__>();
+  HDC h = d.get();
+  Dcs().push_back(std::move(d));
+  return h;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  HDC__* d = FindDc(dc);
+  if (d == nullptr || d->surface != nullptr) return nullptr;
+  HGDIOBJ previous = d->selected != nullptr ? static_cast<HGDIOBJ>(d->selected) : StockBitmap();
+  if (object == StockBitmap()) {
+    d->selected = nullptr;
+    return previous;
+  }
+  HBITMAP__* b = FindBitmap(object);
+  if (b == nullptr) return nullptr;
+  d->selected = b;
+  return previous;
+}
+
+BOOL DeleteDC(HDC dc) {
+  HDC__* d = FindDc(dc);
+  if (d == nullptr || d->surface != nullptr) return FALSE;  // surface DCs go with ReleaseDC
+  platform::DestroySurfaceDC(dc);
+  return TRUE;
+}
+
+int SetStretchBltMode(HDC dc, int /*mode*/) {
+  return FindDc(dc) != nullptr ? COLORONCOLOR : 0;
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
+                int srcWidth, int srcHeight, DWORD rop) {
+  HDC__* d = FindDc(dst);
+  HDC__* s = FindDc(src);
+  if (d == nullptr || s == nullptr || rop != SRCCOPY) return FALSE;
+  if (d->surface == nullptr || s->selected == nullptr) return FALSE;  // bitmap -> surface only
+  if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return FALSE;
+  IDirectDrawSurface* surf = d->surface;
+  if (surf->Dead() || surf->Lost()) return FALSE;
+  const platform::DecodedBitmap& pic = s->selected->pic;
+  const PALETTEENTRY* pal = MatchPalette();
+
+  // Colour -> pixel value, once per colour.
+  uint8_t tableMap[256] = {};
+  const bool indexed = !pic.indices.empty();
+  if (indexed) {
+    for (size_t i = 0; i < 256; ++i) {
+      if (i >= pic.table.size()) {
+        tableMap[i] = Nearest(pal, 0, 0, 0);
+        continue;
+      }
+      const PALETTEENTRY& e = pic.table[i];
+      // A colour that the display has at the same index keeps that index.
+      if (pal[i].peRed == e.peRed && pal[i].peGreen == e.peGreen && pal[i].peBlue == e.peBlue) {
+        tableMap[i] = static_cast<uint8_t>(i);
+      } else {
+        tableMap[i] = Nearest(pal, e.peRed, e.peGreen, e.peBlue);
+      }
+    }
+  }
+  std::unordered_map<COLORREF, uint8_t> cache;
+
+  uint8_t* pixels = surf->Pixels();
+  const int pitch = surf->Pitch();
+  for (int dy = 0; dy < height; ++dy) {
+    int64_t ty = int64_t{y} + dy;
+    if (ty < 0 || ty >= surf->Height()) continue;
+    int64_t sy = srcY + (int64_t{2 * dy + 1} * srcHeight) / (2 * int64_t{height});
+    if (sy < 0 || sy >= pic.height) continue;
+    for (int dx = 0; dx < width; ++dx) {
+      int64_t tx = int64_t{x} + dx;
+      if (tx < 0 || tx >= surf->Width()) continue;
+      int64_t sx = srcX + (int64_t{2 * dx + 1} * srcWidth) / (2 * int64_t{width});
+      if (sx < 0 || sx >= pic.width) continue;
+      size_t at = static_cast<size_t>(sy) * pic.width + static_cast<size_t>(sx);
+      uint8_t v;
+      if (indexed) {
+        v = tableMap[pic.indices[at]];
+      } else {
+        COLORREF c = pic.colors[at];
+        auto it = cache.find(c);
+        if (it == cache.end()) it = cache.emplace(c, NearestColor(pal, c)).first;
+        v = it->second;
+      }
+      pixels[ty * pitch + tx] = v;
+    }
+  }
+  return TRUE;
+}
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+  return StretchBlt(dst, x, y, width, height, src, srcX, srcY, width, height, rop);
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+  HDC__* d = FindDc(dc);
+  if (d == nullptr) return CLR_INVALID;
+  if (d->surface != nullptr) {
+    IDirectDrawSurface* s = d->surface;
+    if (s->Dead() || x < 0 || y < 0 || x >= s->Width() || y >= s->Height()) return CLR_INVALID;
+    return ColorOf(MatchPalette()[s->Pixels()[static_cast<ptrdiff_t>(y) * s->Pitch() + x]]);
+  }
+  if (d->selected == nullptr) return CLR_INVALID;
+  const platform::DecodedBitmap& pic = d->selected->pic;
+  if (x < 0 || y < 0 || x >= pic.width || y >= pic.height) return CLR_INVALID;
+  size_t at = static_cast<size_t>(y) * pic.width + x;
+  if (pic.indices.empty()) return pic.colors[at];
+  uint8_t i = pic.indices[at];
+  return i < pic.table.size() ? ColorOf(pic.table[i]) : RGB(0, 0, 0);
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+  HDC__* d = FindDc(dc);
+  if (d == nullptr || d->surface == nullptr || color == CLR_INVALID) return CLR_INVALID;
+  IDirectDrawSurface* s = d->surface;
+  if (s->Dead() || x < 0 || y < 0 || x >= s->Width() || y >= s->Height()) return CLR_INVALID;
+  const PALETTEENTRY* pal = MatchPalette();
+  uint8_t v = NearestColor(pal, color & 0xFFFFFF);
+  s->Pixels()[static_cast<ptrdiff_t>(y) * s->Pitch() + x] = v;
+  return ColorOf(pal[v]);
+}

@@ -1,0 +1,467 @@
+#include "platform/device/sdl.h"
+
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/blit.h"
+#include "platform/internal.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int kPageW = 640;
+constexpr int kPageH = 480;
+constexpr int kMaxAudioFrames = 1024;
+
+uint64_t MonotonicUs(clockid_t clock) {
+  timespec ts;
+  clock_gettime(clock, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+}
+
+}  // namespace
+
+SdlDevice::SdlDevice(bool fullscreen)
+    : fullscreen_(fullscreen),
+      lut_(256, 0xFF000000u),
+      page_(static_cast<size_t>(kPageW) * kPageH, 0),
+      argb_(static_cast<size_t>(kPageW) * kPageH, 0xFF000000u) {}
+
+SdlDevice::~SdlDevice() {
+  if (platform::InstalledDevice() == this) SetDevice(nullptr);
+  CloseAudio();
+  if (pad_ != nullptr) SDL_GameControllerClose(pad_);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (videoUp_) SDL_Quit();
+}
+
+bool SdlDevice::Init() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  videoUp_ = true;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel
+  Uint32 flags = SDL_WINDOW_SHOWN | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow("Vortane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPageW,
+                             kPageH, flags);
+  if (window_ == nullptr) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info;
+  vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kPageW, kPageH);
+  if (texture_ == nullptr) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  focus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0 || !fullscreen_;
+  Redraw();
+  return true;
+}
+
+void SdlDevice::PageRect(int windowW, int windowH, int* x, int* y, int* w, int* h) {
+  int scale = std::min(windowW / kPageW, windowH / kPageH);
+  if (scale >= 1) {
+    *w = kPageW * scale;
+    *h = kPageH * scale;
+  } else if (int64_t{windowW} * 3 >= int64_t{windowH} * 4) {
+    // Smaller than the page: the largest 4:3 that fits.
+    *h = windowH;
+    *w = windowH * 4 / 3;
+  } else {
+    *w = windowW;
+    *h = windowW * 3 / 4;
+  }
+  *x = (windowW - *w) / 2;
+  *y = (windowH - *h) / 2;
+}
+
+int SdlDevice::VirtualKey(int32_t key, int32_t scancode) {
+  // The keypad by position, whatever Num Lock says.
+  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) {
+    return VK_NUMPAD1 + (scancode - SDL_SCANCODE_KP_1);
+  }
+  switch (scancode) {
+    case SDL_SCANCODE_KP_0:
+      return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_PLUS:
+      return VK_ADD;
+    case SDL_SCANCODE_KP_MINUS:
+      return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PERIOD:
+      return VK_DECIMAL;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return VK_DIVIDE;
+    case SDL_SCANCODE_KP_ENTER:
+      return VK_RETURN;
+    default:
+      break;
+  }
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+  switch (key) {
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
+    case SDLK_RETURN:
+      return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return VK_MENU;
+    case SDLK_PAUSE:
+      return VK_PAUSE;
+    case SDLK_CAPSLOCK:
+      return VK_CAPITAL;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_INSERT:
+      return VK_INSERT;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    // Punctuation, as a US keyboard reports it.
+    case SDLK_SEMICOLON:
+      return 186;
+    case SDLK_EQUALS:
+      return 187;
+    case SDLK_COMMA:
+      return 188;
+    case SDLK_MINUS:
+      return 189;
+    case SDLK_PERIOD:
+      return 190;
+    case SDLK_SLASH:
+      return 191;
+    case SDLK_BACKQUOTE:
+      return 192;
+    case SDLK_LEFTBRACKET:
+      return 219;
+    case SDLK_BACKSLASH:
+      return 220;
+    case SDLK_RIGHTBRACKET:
+      return 221;
+    case SDLK_QUOTE:
+      return 222;
+    default:
+      return 0;
+  }
+}
+
+void SdlDevice::Translate(const void* raw) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      int vk = VirtualKey(e.key.keysym.sym, e.key.keysym.scancode);
+      if (vk == 0) break;
+      bool down = e.type == SDL_KEYDOWN;
+      pending_.push_back(DeviceEvent{down ? DeviceEvent::kKeyDown : DeviceEvent::kKeyUp, vk});
+      // Text input has no Backspace or Return; they type as their control codes.
+      if (down && (vk == VK_BACK || vk == VK_RETURN)) {
+        pending_.push_back(DeviceEvent{DeviceEvent::kChar, vk});
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (const char* c = e.text.text; *c != '\0'; ++c) {
+        unsigned char ch = static_cast<unsigned char>(*c);
+        if (ch >= 32 && ch < 127) pending_.push_back(DeviceEvent{DeviceEvent::kChar, ch});
+      }
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (!focus_) pending_.push_back(DeviceEvent{DeviceEvent::kFocus, 1});
+          focus_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (focus_) pending_.push_back(DeviceEvent{DeviceEvent::kFocus, 0});
+          focus_ = false;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          pending_.push_back(DeviceEvent{DeviceEvent::kClose, 0});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Redraw();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_QUIT:
+      pending_.push_back(DeviceEvent{DeviceEvent::kClose, 0});
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlDevice::PollEvent(DeviceEvent* ev) {
+  if (pending_.empty() && videoUp_) {
+    SDL_Event e;
+    while (pending_.empty() && SDL_PollEvent(&e)) Translate(&e);
+  }
+  if (pending_.empty()) return false;
+  *ev = pending_.front();
+  pending_.pop_front();
+  return true;
+}
+
+// Nothing waits: give the core away for a moment instead of spinning.
+void SdlDevice::Idle() {
+  SDL_Delay(1);
+}
+
+void SdlDevice::WaitEvent() {
+  if (!videoUp_) {
+    SDL_Delay(10);
+    return;
+  }
+  while (pending_.empty()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 100)) Translate(&e);
+  }
+}
+
+uint32_t SdlDevice::TimeMs() {
+  return static_cast<uint32_t>(MonotonicUs(CLOCK_MONOTONIC) / 1000);
+}
+
+uint32_t SdlDevice::TickCountMs() {
+  return static_cast<uint32_t>(MonotonicUs(CLOCK_BOOTTIME) / 1000);
+}
+
+void SdlDevice::Sleep(uint32_t ms) {
+  SDL_Delay(ms);
+}
+
+void SdlDevice::ScreenSize(int* width, int* height) {
+  SDL_DisplayMode mode;
+  if (videoUp_ && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    *width = mode.w;
+    *height = mode.h;
+  } else {
+    *width = kPageW;
+    *height = kPageH;
+  }
+}
+
+void SdlDevice::SetDisplayActive(bool active) {
+  if (window_ == nullptr) return;
+  // Without the display the window steps aside, so that message boxes can be seen.
+  if (active) {
+    SDL_ShowWindow(window_);
+    if (fullscreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_RaiseWindow(window_);
+  } else {
+    if (fullscreen_) SDL_SetWindowFullscreen(window_, 0);
+    SDL_HideWindow(window_);
+  }
+}
+
+void SdlDevice::Redraw() {
+  if (renderer_ == nullptr) return;
+  SDL_UpdateTexture(texture_, nullptr, argb_.data(), kPageW * 4);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SDL_Rect dst;
+  PageRect(ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* palette,
+                        bool waitRefresh) {
+  for (int i = 0; i < 256; ++i) {
+    lut_[i] = 0xFF000000u | (uint32_t{palette[i].peRed} << 16) |
+              (uint32_t{palette[i].peGreen} << 8) | palette[i].peBlue;
+    palette_[i] = palette[i];
+  }
+  for (int y = 0; y < kPageH; ++y) {
+    std::memcpy(&page_[static_cast<size_t>(y) * kPageW], page + static_cast<ptrdiff_t>(y) * pitch,
+                kPageW);
+  }
+  platform::ExpandPalette(argb_.data(), kPageW, page_.data(), kPageW, kPageW, kPageH, lut_.data());
+  if (waitRefresh && !vsync_) {
+    // No vsync from the driver: keep the 60 Hz pace ourselves.
+    uint64_t now = MonotonicUs(CLOCK_MONOTONIC);
+    uint64_t next = (now * 60 / 1000000 + 1) * 1000000 / 60;
+    if (next > now) SDL_Delay(static_cast<Uint32>((next - now + 999) / 1000));
+  }
+  Redraw();
+}
+
+bool SdlDevice::ReadPixels(std::vector<uint32_t>* pixels, int* width, int* height) {
+  if (renderer_ == nullptr) return false;
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+  // Draw the frame again and read it before it is presented: after a present the back
+  // buffer's content is undefined on some renderers.
+  SDL_Rect dst;
+  PageRect(ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  pixels->assign(static_cast<size_t>(ow) * oh, 0);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), ow * 4) !=
+      0) {
+    return false;
+  }
+  SDL_RenderPresent(renderer_);
+  *width = ow;
+  *height = oh;
+  return true;
+}
+
+void SdlDevice::ShowCursor(bool show) {
+  if (videoUp_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlDevice::AudioCallback(void* self, uint8_t* stream, int len) {
+  auto* dev = static_cast<SdlDevice*>(self);
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  int frames = len / 4;
+  if (dev->audioFn_ == nullptr) {
+    std::memset(stream, 0, static_cast<size_t>(len));
+    return;
+  }
+  while (frames > 0) {
+    int n = std::min(frames, kMaxAudioFrames);
+    dev->audioFn_(dev->audioUser_, out, n);
+    out += n * 2;
+    frames -= n;
+  }
+}
+
+bool SdlDevice::OpenAudio(int wantedRate, AudioRenderFn fn, void* user, int* actualRate) {
+  if (fn == nullptr) return false;
+  CloseAudio();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want = {};
+  want.freq = wantedRate > 0 ? wantedRate : 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kMaxAudioFrames;
+  want.callback = &SdlDevice::AudioCallback;
+  want.userdata = this;
+  SDL_AudioSpec have = {};
+  audioFn_ = fn;
+  audioUser_ = user;
+  audioDev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (audioDev_ == 0) {
+    audioFn_ = nullptr;
+    audioUser_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  if (actualRate != nullptr) *actualRate = have.freq;
+  SDL_PauseAudioDevice(audioDev_, 0);
+  return true;
+}
+
+void SdlDevice::CloseAudio() {
+  if (audioDev_ == 0) return;
+  SDL_CloseAudioDevice(audioDev_);  // waits for a running callback
+  audioDev_ = 0;
+  audioFn_ = nullptr;
+  audioUser_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlDevice::LockAudio() {
+  if (audioDev_ != 0) SDL_LockAudioDevice(audioDev_);
+}
+
+void SdlDevice::UnlockAudio() {
+  if (audioDev_ != 0) SDL_UnlockAudioDevice(audioDev_);
+}
+
+int SdlDevice::MessageBox(HWND owner, const char* text, const char* caption, uint32_t type) {
+  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+  if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+  if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+  SDL_Window* parent = owner != nullptr ? window_ : nullptr;
+  if (SDL_ShowSimpleMessageBox(flags, caption, text, parent) != 0) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+  }
+  return IDOK;
+}
+
+void SdlDevice::DebugOutput(const char* /*text*/) {}
+
+uint32_t SdlDevice::Joystick(uint32_t id, JOYINFOEX* info) {
+  if (id != JOYSTICKID1) return JOYERR_UNPLUGGED;
+  if (pad_ == nullptr) {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 &&
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+      return JOYERR_UNPLUGGED;
+    }
+    for (int i = 0; i < SDL_NumJoysticks() && pad_ == nullptr; ++i) {
+      if (SDL_IsGameController(i)) {
+        pad_ = SDL_GameControllerOpen(i);
+      }
+    }
+    if (pad_ == nullptr) return JOYERR_UNPLUGGED;
+  }
+  SDL_GameController* pad = pad_;
+  if (!SDL_GameControllerGetAttached(pad)) {
+    SDL_GameControllerClose(pad);
+    pad_ = nullptr;
+    return JOYERR_UNPLUGGED;
+  }
+  auto axis = [&](SDL_GameControllerAxis a) {
+    return static_cast<DWORD>(SDL_GameControllerGetAxis(pad, a) + 32768);
+  };
+  info->dwXpos = axis(SDL_CONTROLLER_AXIS_LEFTX);
+  info->dwYpos = axis(SDL_CONTROLLER_AXIS_LEFTY);
+  info->dwButtons = (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) ? JOY_BUTTON1 : 0) |
+                    (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B) ? JOY_BUTTON2 : 0);
+  return JOYERR_NOERROR;
+}

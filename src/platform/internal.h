@@ -1,0 +1,40 @@
+// Shared between the units of the layer; not for the game.
+#pragma once
+
+#include "platform/device/device.h"
+#include "platform/types.h"
+
+class IDirectDraw;
+class IDirectDrawSurface;
+
+namespace platform {
+
+inline Device& Dev() {
+  return *CurrentDevice();
+}
+// The device given to SetDevice, or nullptr.
+Device* InstalledDevice();
+// The application is active as the device says (after a device change).
+void SyncFocus();
+
+// Per-unit state, freed by ResetPlatformState.
+void ResetWindows();
+void ResetDisplay();
+void ResetFiles();
+void ResetGdi();
+
+// The DirectDraw object alive now, if any.
+IDirectDraw* LiveDirectDraw();
+// Every surface is lost (the headless device's fault).
+void LoseAllSurfaces();
+// The palette colours in force for matching pictures: the primary's palette, or nullptr.
+const PALETTEENTRY* DisplayPalette();
+
+// Device contexts of surfaces (bitmap unit).
+HDC CreateSurfaceDC(IDirectDrawSurface* surface);
+void DestroySurfaceDC(HDC dc);
+
+// Whether VORTANE_DEBUG asks for debug output on stderr.
+bool DebugToStderr();
+
+}  // namespace platform

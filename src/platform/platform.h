@@ -1,0 +1,12 @@
+// Everything the game calls on the platform.
+#pragma once
+
+#include "platform/bitmap.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/resources.h"
+#include "platform/types.h"
+#include "platform/window.h"
+#if __has_include("platform/audio.h")
+#include "platform/audio.h"
+#endif

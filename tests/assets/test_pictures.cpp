@@ -1,0 +1,313 @@
+// The pictures: decoded by the platform's bitmap loader, checked against the game's
+// registration tables and palette rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "asset_files.h"
+#include "embedded_resources.h"
+#include "platform/bitmap.h"
+#include "platform/resources.h"
+
+namespace {
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<COLORREF> px;
+  COLORREF At(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+// Decoded once per file through LoadImageA / GetObjectA / GetPixel.
+const Picture& Decode(const std::string& file) {
+  static std::map<std::string, Picture> cache;
+  auto it = cache.find(file);
+  if (it != cache.end()) return it->second;
+  Picture& p = cache[file];
+  HBITMAP bmp = static_cast<HBITMAP>(LoadImageA(nullptr, GamePath(file).c_str(), IMAGE_BITMAP, 0, 0,
+                                                LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  if (bmp == nullptr) return p;
+  BITMAP bm{};
+  if (GetObjectA(bmp, sizeof bm, &bm) != 0) {
+    p.w = bm.bmWidth;
+    p.h = bm.bmHeight;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    p.px.resize(static_cast<size_t>(p.w) * p.h);
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) p.px[static_cast<size_t>(y) * p.w + x] = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  DeleteObject(bmp);
+  return p;
+}
+
+struct Region {
+  std::string what;
+  std::string file;
+  int left, top, right, bottom;
+  bool solid;  // drawn where no pixel may be transparent
+};
+
+// Every rectangle the game registers, by the rules of its registration tables.
+std::vector<Region> Registered() {
+  std::vector<Region> v;
+  auto frames = [&](int first, int last, const char* file,
+                    const std::function<void(int, int&, int&)>& at, int w, int h,
+                    bool solid = false) {
+    for (int f = first; f <= last; ++f) {
+      int l, t;
+      at(f, l, t);
+      v.push_back({"frame " + std::to_string(f), file, l, t, l + w, t + h, solid});
+    }
+  };
+  frames(
+      0, 1, "data5.ruk", [](int f, int& l, int& t) { l = 48 * f, t = 0; }, 48, 32);
+  frames(
+      2, 3, "data5.ruk", [](int f, int& l, int& t) { l = 96, t = 4 * (f - 2); }, 50, 4);
+  frames(
+      4, 5, "data5.ruk", [](int f, int& l, int& t) { l = 56 * (f - 4), t = 32; }, 56, 32);
+  frames(
+      6, 13, "data5.ruk", [](int f, int& l, int& t) { l = 64 * (f - 6), t = 256; }, 64, 64);
+  frames(
+      14, 17, "data5.ruk", [](int f, int& l, int& t) { l = 4 * (f - 14), t = 320; }, 4, 4, true);
+  frames(
+      18, 18, "data5.ruk", [](int, int& l, int& t) { l = 0, t = 372; }, 640, 32, true);
+  frames(
+      21, 24, "data5.ruk", [](int f, int& l, int& t) { l = 36 * (f - 21), t = 124; }, 36, 20);
+  frames(
+      25, 28, "data5.ruk", [](int f, int& l, int& t) { l = 144 + 12 * (f - 25), t = 124; }, 12, 12);
+  frames(
+      29, 32, "data5.ruk", [](int f, int& l, int& t) { l = 134 * (f - 29), t = 144; }, 134, 80);
+  frames(
+      33, 34, "data5.ruk", [](int f, int& l, int& t) { l = 160 * (f - 33), t = 64; }, 160, 60);
+  frames(
+      35, 35, "data5.ruk", [](int, int& l, int& t) { l = 320, t = 64; }, 4, 50);
+  frames(
+      36, 36, "data9.ruk", [](int, int& l, int& t) { l = 0, t = 0; }, 120, 300);
+  frames(
+      37, 37, "data9.ruk", [](int, int& l, int& t) { l = 320, t = 0; }, 214, 300);
+  frames(
+      38, 42, "data5.ruk", [](int f, int& l, int& t) { l = 16 * (f - 38), t = 324; }, 16, 16);
+  frames(
+      43, 51, "data10.ruk",
+      [](int f, int& l, int& t) { l = 200 * ((f - 43) % 3), t = 120 * ((f - 43) / 3); }, 200, 120);
+  frames(
+      52, 55, "data10.ruk", [](int f, int& l, int& t) { l = 32 * (f - 52), t = 360; }, 32, 32);
+  frames(
+      56, 58, "data11.ruk", [](int f, int& l, int& t) { l = 30 * (f - 56), t = 100; }, 30, 36);
+  frames(
+      59, 59, "data11.ruk", [](int, int& l, int& t) { l = 90, t = 100; }, 32, 32);
+  frames(
+      60, 60, "data11.ruk", [](int, int& l, int& t) { l = 122, t = 100; }, 22, 22);
+  v.push_back({"tile 0", "data5.ruk", 0, 448, 32, 480, true});
+  for (int t = 1; t <= 20; ++t)
+    v.push_back({"tile " + std::to_string(t), "data5.ruk", 32 * (t - 1), 224, 32 * t, 256, true});
+  v.push_back({"tile 100", "data7.ruk", 0, 0, 640, 320, true});
+  v.push_back({"tile 101", "data8.ruk", 0, 0, 640, 320, true});
+  v.push_back({"radar noise", "data11.ruk", 0, 0, 640, 100, true});
+  return v;
+}
+
+std::vector<Region> Glyphs() {
+  std::vector<Region> v;
+  auto add = [&](int font, int g, int l, int t, int size) {
+    v.push_back({"font " + std::to_string(font) + " glyph " + std::to_string(g), "data6.ruk", l, t,
+                 l + size, t + size, false});
+  };
+  for (int g = 0; g <= 44; ++g) add(0, g, 14 * g, 0, 14);
+  for (int g = 45; g <= 89; ++g) add(0, g, 14 * (g - 45), 14, 14);
+  add(0, 91, 0, 28, 14);
+  for (int g = 0; g <= 79; ++g) add(1, g, 32 * (g % 20), 42 + 32 * (g / 20), 32);
+  for (int g = 80; g <= 90; ++g) add(1, g, 32 * (g - 80), 170, 32);
+  return v;
+}
+
+int CountOpaque(const Picture& p, const Region& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += p.At(x, y) != RGB(0, 0, 0);
+  return n;
+}
+
+float Luma(COLORREF c) {
+  return 0.3f * GetRValue(c) + 0.59f * GetGValue(c) + 0.11f * GetBValue(c);
+}
+
+ColorTable GamePalette() {
+  RegisterEmbeddedResources();
+  HRSRC r = FindResourceA(nullptr, "PALETTE", RT_BITMAP);
+  ColorTable t{};
+  if (r == nullptr) return t;
+  const uint8_t* dib = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, r)));
+  for (int i = 0; i < 256; ++i) t[i] = {dib[40 + 4 * i + 2], dib[40 + 4 * i + 1], dib[40 + 4 * i]};
+  return t;
+}
+
+const char* const kSheets[] = {"data5.ruk", "data6.ruk",  "data7.ruk", "data8.ruk",
+                               "data9.ruk", "data10.ruk", "data11.ruk"};
+const char* const kScreens[] = {"data4.ruk", "data22.ruk", "data23.ruk"};
+
+}  // namespace
+
+TEST(Pictures, EveryFileIsAn8BitBmpTheLoaderDecodes) {
+  for (const char* f : kSheets) {
+    std::vector<uint8_t> b = ReadBytes(GamePath(f));
+    ASSERT_GT(b.size(), 1078u) << f;
+    EXPECT_EQ(b[0], 'B') << f;
+    EXPECT_EQ(b[1], 'M') << f;
+    EXPECT_EQ(Le32(b, 14), 40u) << f;                      // BITMAPINFOHEADER
+    EXPECT_GT(static_cast<int32_t>(Le32(b, 22)), 0) << f;  // bottom-up rows
+    EXPECT_EQ(Le16(b, 28), 8) << f;
+    EXPECT_EQ(Le32(b, 46), 256u) << f;
+    EXPECT_GT(Decode(f).w, 0) << f << " was not decoded";
+  }
+  // The full-screen pictures and the two level pictures have fixed sizes.
+  const std::pair<const char*, std::pair<int, int>> sized[] = {{"data4.ruk", {640, 480}},
+                                                               {"data22.ruk", {640, 480}},
+                                                               {"data23.ruk", {640, 480}},
+                                                               {"data7.ruk", {640, 320}},
+                                                               {"data8.ruk", {640, 320}}};
+  for (const auto& [f, size] : sized) {
+    EXPECT_EQ(Decode(f).w, size.first) << f;
+    EXPECT_EQ(Decode(f).h, size.second) << f;
+    std::vector<uint8_t> b = ReadBytes(GamePath(f));
+    EXPECT_EQ(Le32(b, 14), 40u) << f;
+    EXPECT_EQ(Le16(b, 28), 8) << f;
+  }
+}
+
+TEST(Pictures, EveryRegisteredRectangleHoldsAPicture) {
+  for (const Region& r : Registered()) {
+    const Picture& p = Decode(r.file);
+    ASSERT_LE(r.right, p.w) << r.what << " lies outside " << r.file;
+    ASSERT_LE(r.bottom, p.h) << r.what << " lies outside " << r.file;
+    const int area = (r.right - r.left) * (r.bottom - r.top);
+    const int opaque = CountOpaque(p, r);
+    if (r.solid)
+      EXPECT_EQ(opaque, area) << r.what << " has transparent (black) pixels";
+    else
+      EXPECT_GE(opaque, std::max(4, area / 20)) << r.what << " is (nearly) empty";
+  }
+}
+
+TEST(Pictures, GlyphsHaveInkAndTheSpaceIsBlank) {
+  const Picture& p = Decode("data6.ruk");
+  for (const Region& r : Glyphs()) {
+    ASSERT_LE(r.right, p.w) << r.what;
+    ASSERT_LE(r.bottom, p.h) << r.what;
+    const bool space = r.what.size() > 8 && r.what.substr(r.what.size() - 8) == " glyph 0";
+    if (space)
+      EXPECT_EQ(CountOpaque(p, r), 0) << r.what << ": a space draws nothing";
+    else
+      EXPECT_GE(CountOpaque(p, r), 4) << r.what << " has no ink";
+  }
+}
+
+TEST(Pictures, PaletteRules) {
+  const ColorTable game = GamePalette();
+  auto blackOnlyAtZero = [](const ColorTable& t, const std::string& what) {
+    EXPECT_EQ(t[0], (Rgb{0, 0, 0})) << what;
+    for (int i = 1; i < 256; ++i)
+      EXPECT_NE(t[i], (Rgb{0, 0, 0})) << what << " entry " << i << " is black";
+  };
+  blackOnlyAtZero(game, "game palette");
+  // The sheets use the game palette itself, so their indices survive the copy by colour.
+  for (const char* f : kSheets) EXPECT_EQ(BmpColorTable(ReadBytes(GamePath(f))), game) << f;
+  // Each full-screen picture has its own palette, but every entry the fonts use is the game's.
+  int w, h;
+  std::vector<uint8_t> fonts = BmpIndices(ReadBytes(GamePath("data6.ruk")), w, h);
+  std::set<int> used(fonts.begin(), fonts.end());
+  used.erase(0);
+  ASSERT_FALSE(used.empty());
+  for (const char* f : kScreens) {
+    ColorTable t = BmpColorTable(ReadBytes(GamePath(f)));
+    blackOnlyAtZero(t, f);
+    for (int i : used) EXPECT_EQ(t[i], game[i]) << f << " entry " << i << " (used by the fonts)";
+    EXPECT_NE(t, game) << f << " should have a palette fitted to itself";
+  }
+}
+
+TEST(Pictures, LevelBackgroundsRepeatWithoutASeam) {
+  // The colour step across the wrap must be no larger than the steps between neighbouring
+  // columns inside the picture (averaged down each column pair).
+  auto check = [](const Picture& p, int left, int top, int w, int h, const std::string& what) {
+    auto step = [&](int x0, int x1) {
+      double sum = 0;
+      for (int y = 0; y < h; ++y) {
+        COLORREF a = p.At(left + x0, top + y), b = p.At(left + x1, top + y);
+        sum += std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+      }
+      return sum / h;
+    };
+    double largest = 0;
+    for (int x = 0; x + 1 < w; ++x) largest = std::max(largest, step(x, x + 1));
+    EXPECT_LE(step(w - 1, 0), largest * 1.1 + 2) << what << " shows a seam where it repeats";
+  };
+  check(Decode("data7.ruk"), 0, 0, 640, 320, "tile 100");
+  check(Decode("data8.ruk"), 0, 0, 640, 320, "tile 101");
+  for (int t = 1; t <= 20; ++t)
+    check(Decode("data5.ruk"), 32 * (t - 1), 224, 32, 32, "tile " + std::to_string(t));
+}
+
+TEST(Pictures, TextAreasAreDarkAndCalm) {
+  // Light font glyphs are drawn over these parts: the score and lives displays and the radar
+  // window of the panel, the high-score table, the menus on the title picture.
+  struct Area {
+    const char* file;
+    int left, top, right, bottom;
+    float maxMean, maxDeviation;
+  };
+  const Area areas[] = {{"data5.ruk", 18, 372 + 9, 102, 372 + 23, 50, 20},   // six score digits
+                        {"data5.ruk", 608, 372 + 9, 622, 372 + 23, 50, 20},  // lives digit
+                        {"data5.ruk", 120, 372, 520, 404, 50, 20},           // radar window
+                        {"data23.ruk", 61, 125, 565, 310, 45, 12},           // high-score table
+                        {"data23.ruk", 64, 110, 576, 204, 45, 12},           // congratulations
+                        {"data4.ruk", 32, 144, 608, 336, 70, 30}};           // menus
+  for (const Area& a : areas) {
+    const Picture& p = Decode(a.file);
+    ASSERT_GE(p.w, a.right);
+    double sum = 0, sq = 0;
+    int n = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+      for (int x = a.left; x < a.right; ++x) {
+        float l = Luma(p.At(x, y));
+        sum += l;
+        sq += l * l;
+        ++n;
+      }
+    double mean = sum / n, dev = std::sqrt(std::max(0.0, sq / n - mean * mean));
+    EXPECT_LE(mean, a.maxMean) << a.file << " area at " << a.left << "," << a.top;
+    EXPECT_LE(dev, a.maxDeviation) << a.file << " area at " << a.left << "," << a.top;
+  }
+}
+
+TEST(Resources, PaletteIsA640x480PackedDibWithTheGamePalette) {
+  RegisterEmbeddedResources();
+  HRSRC r = FindResourceA(nullptr, "PALETTE", RT_BITMAP);
+  ASSERT_NE(r, nullptr);
+  const uint8_t* p = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, r)));
+  ASSERT_NE(p, nullptr);
+  const DWORD size = SizeofResource(nullptr, r);
+  ASSERT_GE(size, 40u + 1024u + 640u * 480u);
+  std::vector<uint8_t> dib(p, p + size);
+  EXPECT_EQ(Le32(dib, 0), 40u);
+  EXPECT_EQ(Le32(dib, 4), 640u);
+  EXPECT_EQ(Le32(dib, 8), 480u);
+  EXPECT_EQ(Le16(dib, 12), 1);
+  EXPECT_EQ(Le16(dib, 14), 8);
+  EXPECT_EQ(Le32(dib, 32), 256u);
+  EXPECT_EQ(GamePalette(), BmpColorTable(ReadBytes(GamePath("data5.ruk"))));
+  HBITMAP bmp =
+      static_cast<HBITMAP>(LoadImageA(nullptr, "PALETTE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  ASSERT_NE(bmp, nullptr);
+  BITMAP bm{};
+  ASSERT_NE(GetObjectA(bmp, sizeof bm, &bm), 0);
+  EXPECT_EQ(bm.bmWidth, 640);
+  EXPECT_EQ(bm.bmHeight, 480);
+  DeleteObject(bmp);
+}

@@ -1,0 +1,166 @@
+// The sound system with its render calls on their own thread, as on the real device: the game
+// thread streams the music ring and churns effects while the stream is rendered.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio_test_util.h"
+#include "platform/audio.h"
+#include "platform/audio/sound_system.h"
+
+namespace {
+
+// Renders 256 frames about every millisecond on a thread of its own, under a mutex that the
+// sound system takes through the host, and keeps the first `capacity` frames.
+struct ThreadedStream {
+  explicit ThreadedStream(size_t capacity) : captured(2 * capacity) {}
+
+  std::mutex mutex;
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  audio::RenderFn render = nullptr;
+  void* user = nullptr;
+  std::vector<int16_t> captured;  // preallocated: the render side never allocates
+  size_t capturedFrames = 0;      // under mutex
+
+  size_t Frames() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return capturedFrames;
+  }
+
+  void Run() {
+    int16_t block[2 * 256];
+    while (!stop.load()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        render(user, block, 256);
+        const size_t room = captured.size() / 2 - capturedFrames;
+        const size_t n = room < 256 ? room : 256;
+        std::copy(block, block + 2 * n, captured.begin() + 2 * capturedFrames);
+        capturedFrames += n;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  audio::AudioHost Host() {
+    audio::AudioHost h;
+    h.user = this;
+    h.open = [](void* u, audio::RenderFn fn, void* ru, int* rate) {
+      auto* s = static_cast<ThreadedStream*>(u);
+      s->render = fn;
+      s->user = ru;
+      *rate = 22050;
+      s->thread = std::thread([s] { s->Run(); });
+      return true;
+    };
+    h.close = [](void* u) {
+      auto* s = static_cast<ThreadedStream*>(u);
+      s->stop = true;
+      s->thread.join();
+    };
+    h.lock = [](void* u) { static_cast<ThreadedStream*>(u)->mutex.lock(); };
+    h.unlock = [](void* u) { static_cast<ThreadedStream*>(u)->mutex.unlock(); };
+    h.active = [](void*) { return true; };
+    return h;
+  }
+};
+
+uint8_t StreamByte(uint64_t i) {
+  // Never zero in the first frame, so the start of the music can be found in the capture.
+  return static_cast<uint8_t>(((i * 2654435761u) >> 13) | (i < 4 ? 1 : 0));
+}
+
+TEST(ThreadedMixer, RingStreamsExactlyWhileEffectsChurn) {
+  constexpr DWORD kRing = 600000, kChunk = 20000;
+  constexpr size_t kFrames = kRing / 4 * 6 / 5;  // 1.2 laps of the ring
+  ThreadedStream stream(kFrames);
+  IDirectSound* ds = nullptr;
+  ASSERT_EQ(audio::CreateSoundSystem(stream.Host(), &ds), DS_OK);
+
+  WAVEFORMATEX ringFormat = PcmFormat(2, 16, 22050);
+  DSBUFFERDESC ringDesc = BufferDesc(&ringFormat, kRing);
+  IDirectSoundBuffer* ring = nullptr;
+  ASSERT_EQ(ds->CreateSoundBuffer(&ringDesc, &ring, nullptr), DS_OK);
+  uint64_t written = 0;
+  std::vector<uint8_t> chunk(kChunk);
+  auto writeChunk = [&](DWORD k) {
+    for (DWORD i = 0; i < kChunk; ++i) chunk[i] = StreamByte(written + i);
+    written += kChunk;
+    return WriteBuffer(ring, k * kChunk, chunk.data(), kChunk);
+  };
+  for (DWORD k = 0; k < 30; ++k) ASSERT_TRUE(writeChunk(k));
+
+  // Effects of silence, so the music is all that is heard while they play.
+  std::vector<IDirectSoundBuffer*> effects;
+  for (int i = 0; i < 4; ++i) {
+    WAVEFORMATEX f = PcmFormat(1 + i % 2, i < 2 ? 8 : 16, i % 2 ? 11025 : 22050);
+    DSBUFFERDESC d = BufferDesc(&f, 4000);
+    IDirectSoundBuffer* b = nullptr;
+    ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
+    effects.push_back(b);
+  }
+  IDirectSoundBuffer* voices[6] = {};
+
+  ASSERT_EQ(ring->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  DWORD last = 29;
+  bool ok = true;
+  for (int k = 0; stream.Frames() < kFrames && ok; ++k) {
+    DWORD p = 0;
+    ASSERT_EQ(ring->GetCurrentPosition(&p, nullptr), DS_OK);
+    for (DWORD c = last; c != p / kChunk;) {
+      c = (c + 1) % 30;
+      if (c != p / kChunk) {
+        last = c;
+        ok = writeChunk(c);
+      }
+    }
+
+    IDirectSoundBuffer* e = effects[k % 4];
+    DWORD status = 0;
+    e->GetStatus(&status);
+    if (!(status & DSBSTATUS_PLAYING)) {
+      e->Play(0, 0, 0);
+    } else {
+      IDirectSoundBuffer*& v = voices[k % 6];
+      if (v && v->GetStatus(&status) == DS_OK && !(status & DSBSTATUS_PLAYING)) {
+        v->Release();
+        v = nullptr;
+      }
+      if (!v && ds->DuplicateSoundBuffer(e, &v) == DS_OK) v->Play(0, 0, 0);
+    }
+    if (k % 7 == 0) e->SetVolume(-((k * 37) % 10000));
+    if (k % 13 == 0) {
+      e->Stop();
+      e->SetCurrentPosition(0);
+    }
+    if (k % 50 == 0) {
+      InjectSoundBufferLoss(e);
+      e->Restore();
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ds->Release(), 0u);  // stops the render thread
+
+  // Before the ring started only silence was rendered.
+  size_t start = 0;
+  while (start < stream.capturedFrames && stream.captured[2 * start] == 0 &&
+         stream.captured[2 * start + 1] == 0) {
+    ++start;
+  }
+  ASSERT_GE(stream.capturedFrames - start, kRing / 4);
+  const std::vector<int16_t> heard(stream.captured.begin() + 2 * start,
+                                   stream.captured.begin() + 2 * stream.capturedFrames);
+  const std::vector<uint8_t> bytes = Bytes16(heard);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    ASSERT_EQ(bytes[i], StreamByte(i)) << "byte " << i;
+  }
+}
+
+}  // namespace

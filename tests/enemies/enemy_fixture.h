@@ -1,0 +1,129 @@
+#pragma once
+// Shared set-up for the enemy tests: a 6400 x 640 wrapping world, the camera at (0, 0), the
+// ship on the view, sound off but every play request recorded.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/hud.h"
+#include "game/level.h"
+#include "game/objects.h"
+#include "game/player.h"
+#include "game/random.h"
+#include "game/waves.h"
+#include "sound/effects.h"
+#include "video/background.h"
+#include "video/sprites.h"
+
+inline std::vector<std::pair<int32_t, int32_t>>& PlayedSounds() {
+  static std::vector<std::pair<int32_t, int32_t>> played;
+  return played;
+}
+
+inline void RecordSound(int32_t id, int32_t mode) {
+  PlayedSounds().emplace_back(id, mode);
+}
+
+inline void NoUpdate(int32_t) {}
+
+class EnemyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearObjects();
+    WorldTilesX = 200;
+    WorldTilesY = 20;
+    WrapX = 1;
+    WrapY = 0;
+    ScrollX = 0;
+    ScrollY = 0;
+    Dying = 0;
+    DeathTimer = 0;
+    EnemyCount = 0;
+    JammerState = 0;
+    CitiesUnderAttack = 0;
+    MaxCitiesUnderAttack = 2;
+    RandState = 1;
+    SoundDisabled = 1;
+    SoundTrace = RecordSound;
+    PlayedSounds().clear();
+    ClearMessages();
+    std::memset(MessageTexts, 0, sizeof(MessageTexts));
+    // Picture sizes as the sheets have them; only the sizes matter here.
+    SetFrames(0, 1, 48, 32);     // ship
+    SetFrames(4, 5, 32, 32);     // fighter
+    SetFrames(21, 24, 36, 20);   // drone
+    SetFrames(25, 28, 12, 12);   // bullet
+    SetFrames(29, 32, 160, 80);  // city
+    SetFrames(33, 34, 160, 50);  // city attacker
+    SetFrames(35, 35, 4, 48);    // bomb
+    SetFrames(36, 55, 32, 32);   // smoke, blasts, debris
+    SetFrames(56, 58, 30, 32);   // jammer
+    SetFrames(59, 59, 32, 32);   // splitter
+    SetFrames(60, 60, 22, 22);   // splinter
+    PlaceShip(300, 200);
+  }
+
+  void TearDown() override { SoundTrace = nullptr; }
+
+  static void SetFrames(int32_t first, int32_t last, int32_t w, int32_t h) {
+    for (int32_t f = first; f <= last; ++f) SpriteFrame[f] = {nullptr, 0, 0, w, h};
+  }
+
+  // A bare ship object; its own update does nothing here.
+  void PlaceShip(int32_t x, int32_t y) {
+    PlayerSlot = AllocObject(NoUpdate, x, y, 0, 0);
+    GameObject& s = ObjectTable[PlayerSlot];
+    s.Kind = KindPlayer;
+    s.BoxLeft = 4;
+    s.BoxTop = 4;
+    s.BoxRight = 44;
+    s.BoxBottom = 28;
+    s.Dead = 0;
+  }
+
+  static void MoveShip(int32_t x, int32_t y) {
+    ObjectTable[PlayerSlot].X = x;
+    ObjectTable[PlayerSlot].Y = y;
+  }
+
+  // The slot the next spawn will take.
+  static int32_t NextSlot() {
+    for (int32_t i = 0; i < ObjectTableSize; ++i) {
+      if (ObjectTable[i].InUse == 0) return i;
+    }
+    return ObjectTableSize - 1;
+  }
+
+  static std::vector<int32_t> SlotsOfKind(int32_t kind) {
+    std::vector<int32_t> slots;
+    for (int32_t i = 0; i < ObjectTableSize; ++i) {
+      if (ObjectTable[i].InUse == 1 && ObjectTable[i].Kind == kind) slots.push_back(i);
+    }
+    return slots;
+  }
+
+  static int32_t CountSound(int32_t id) {
+    return static_cast<int32_t>(
+        std::count(PlayedSounds().begin(), PlayedSounds().end(), std::make_pair(id, int32_t{2})));
+  }
+
+  static bool MessageShown(const char* text) {
+    for (int32_t k = 0; k < MessageLineCount; ++k) {
+      if (MessageLines[k].Active && std::string(MessageTexts[k]) == text) return true;
+    }
+    return false;
+  }
+
+  // A state of the generator whose next draw r has r mod m == want.
+  static uint32_t StateGiving(int32_t m, int32_t want) {
+    for (uint32_t s = 0;; ++s) {
+      RandState = s;
+      if (Rand() % m == want) return s;
+    }
+  }
+};

@@ -1,0 +1,18 @@
+// The two game fonts and the palette entries they are drawn with.
+#pragma once
+
+#include <string>
+
+#include "image_io.h"
+
+namespace art {
+
+// Writes black into entry 0 and the fonts' colours into entries 1..n; returns n + 1, the count of
+// entries every palette (game and pictures) shares.
+int SharedEntries(Palette& pal);
+
+// The font sheet, 640 x 480: font 0 in 14 x 14 cells, font 1 in 32 x 32 cells, at the places the
+// game registers them; everything else transparent (index 0).
+Indexed FontSheet(const std::string& fontDir, const Palette& pal);
+
+}  // namespace art

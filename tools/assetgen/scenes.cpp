@@ -1,0 +1,501 @@
+// Backgrounds, the status panel, the radar noise and the three full-screen pictures.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "art.h"
+#include "text.h"
+
+namespace art {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+Color Ramp(const std::vector<std::pair<float, Color>>& stops, float y) {
+  if (y <= stops.front().first) return stops.front().second;
+  for (size_t i = 1; i < stops.size(); ++i)
+    if (y <= stops[i].first) {
+      float t = (y - stops[i - 1].first) / (stops[i].first - stops[i - 1].first);
+      return Mix(stops[i - 1].second, stops[i].second, t);
+    }
+  return stops.back().second;
+}
+
+Color Opaque(Color c) {
+  return {Clamp01(c.r), Clamp01(c.g), Clamp01(c.b), 1};
+}
+
+// Periodic fractal noise across a 640-pixel width: `cells` noise cells per 640 pixels.
+float WrapFbm(float x, float y, int cells, int octaves, uint32_t seed, int width = 640) {
+  return Fbm(x * cells / width, y, octaves, cells, seed);
+}
+
+// The dusk landscape of levels 1 and 3, 640 x 640: rows 0..239 near sky, 240..539 the far
+// mountains and valley (they slide at half speed), 540..639 the near ground.
+const Canvas& LevelPicture() {
+  static std::unique_ptr<Canvas> pic;
+  if (pic) return *pic;
+  pic = std::make_unique<Canvas>(640, 640);
+  Canvas& c = *pic;
+  const std::vector<std::pair<float, Color>> sky = {
+      {0, Rgb(8, 10, 36)},      {180, Rgb(30, 26, 82)},   {290, Rgb(82, 48, 120)},
+      {370, Rgb(170, 84, 118)}, {430, Rgb(240, 140, 96)}, {480, Rgb(255, 196, 120)}};
+  const float sunX = 400, sunY = 470;
+  for (int y = 0; y < 540; ++y)
+    for (int x = 0; x < 640; ++x) {
+      Color col = Ramp(sky, static_cast<float>(y));
+      // The sun's glow low over the mountains (nearest repeat counts).
+      float dx = std::fabs(x - sunX);
+      dx = std::min(dx, 640 - dx);
+      float g = std::exp(-(dx * dx) / (2 * 150.0f * 150.0f) -
+                         ((y - sunY) * (y - sunY)) / (2 * 90.0f * 90.0f));
+      col = Mix(col, Rgb(255, 210, 140), 0.55f * g);
+      if (y < 230) {
+        float h = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 1);
+        float bright = (1 - y / 230.0f);
+        if (h > 0.9975f)
+          col = Mix(col, Rgb(255, 255, 255), bright);
+        else if (h > 0.993f)
+          col = Mix(col, Rgb(180, 190, 255), 0.5f * bright);
+        // Near clouds: long streaks lit from below by the sunset.
+        float band =
+            Smooth(30, 80, static_cast<float>(y)) * (1 - Smooth(180, 225, static_cast<float>(y)));
+        float n = WrapFbm(static_cast<float>(x), y / 18.0f, 6, 5, 21);
+        float d = Smooth(0.52f, 0.68f, n) * band;
+        if (d > 0) {
+          float under = WrapFbm(static_cast<float>(x), (y + 4) / 18.0f, 6, 5, 21);
+          float rim = Clamp01((n - under) * 6 + 0.5f);
+          Color cloud =
+              Mix(Rgb(120, 70, 130), Rgb(255, 160, 130), rim * (0.4f + 0.6f * y / 225.0f));
+          cloud = Mix(Rgb(40, 30, 80), cloud, 0.35f + 0.65f * Clamp01(y / 200.0f));
+          col = Mix(col, cloud, d * 0.9f);
+        }
+      }
+      c.Set(x, y, Opaque(col));
+    }
+  // Far range, hazy, then a nearer, darker one; ridged noise gives them peaks.
+  auto ridged = [](float x, float y, int cells, uint32_t seed) {
+    float n = WrapFbm(x, y, cells, 5, seed);
+    return 1 - std::fabs(2 * n - 1);
+  };
+  for (int x = 0; x < 640; ++x) {
+    float fx = static_cast<float>(x);
+    float ridge = 392 - 78 * std::pow(ridged(fx, 0.5f, 5, 31), 1.6f);
+    float ridge2 = 448 - 60 * std::pow(ridged(fx, 3.5f, 8, 47), 1.4f);
+    for (int y = static_cast<int>(ridge) - 1; y < 540; ++y) {
+      float cover = Clamp01(y + 1 - ridge);
+      float depth = (y - ridge) / 140.0f;
+      float n = WrapFbm(fx, y / 10.0f, 40, 3, 33);
+      Color col = Mix(Rgb(140, 92, 150), Rgb(100, 72, 134), Clamp01(depth));
+      float snowLine = (380 - ridge) * 0.35f;  // the higher the peak, the more snow
+      if (y - ridge < snowLine * (0.6f + 0.8f * n)) col = Mix(col, Rgb(255, 214, 226), 0.65f);
+      col = Mix(col, Rgb(255, 190, 150), 0.25f * (1 - Clamp01(depth * 2)));
+      c.Blend(x, y, Opaque(Scale(col, 0.92f + 0.16f * n)), cover);
+    }
+    for (int y = static_cast<int>(ridge2) - 1; y < 540; ++y) {
+      float cover = Clamp01(y + 1 - ridge2);
+      float n = WrapFbm(fx, y / 6.0f, 64, 3, 35);
+      // The slope facing the sun is lit.
+      float slope = ridged(fx + 2, 3.5f, 8, 47) - ridged(fx - 2, 3.5f, 8, 47);
+      float lit = Clamp01(0.5f + slope * 6) * (1 - Clamp01((y - ridge2) / 50));
+      Color col = Mix(Rgb(44, 40, 86), Rgb(170, 100, 126), lit * 0.7f);
+      col = Mix(col, Rgb(26, 26, 60), Clamp01((y - ridge2) / 90));
+      c.Blend(x, y, Opaque(Scale(col, 0.88f + 0.24f * n)), cover);
+    }
+  }
+  // Valley floor with the haze over it and far city lights.
+  for (int y = 470; y < 540; ++y)
+    for (int x = 0; x < 640; ++x) {
+      float top = 478 + 6 * WrapFbm(static_cast<float>(x), 7.5f, 12, 3, 61);
+      if (y < top) continue;
+      float t = (y - top) / (540 - top);
+      Color col = Mix(Rgb(70, 56, 100), Rgb(20, 26, 50), Smooth(0, 0.6f, t));
+      // Far towns: lights on a few rows, denser where the towns are.
+      float cluster = WrapFbm(static_cast<float>(x), 9.0f, 16, 3, 71);
+      float h = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 73);
+      bool row = (y - 488) % 5 == 0 && y > 486;
+      if (row && cluster > 0.58f && h > 0.9f - (cluster - 0.58f) * 1.2f)
+        col = h > 0.97f ? Rgb(255, 250, 210) : Rgb(255, 196, 110);
+      c.Set(x, y, Opaque(col));
+    }
+  // Near ground: a meadow, a road, rocks along its far edge.
+  for (int y = 540; y < 640; ++y)
+    for (int x = 0; x < 640; ++x) {
+      float t = (y - 540) / 100.0f;
+      float streak = WrapFbm(static_cast<float>(x), y / (2.0f + t * 6), 16, 4, 81);
+      Color col = Mix(Rgb(58, 70, 70), Rgb(22, 38, 30), Smooth(0, 0.5f, t));
+      col = Mix(col, Rgb(14, 22, 18), Smooth(0.6f, 1.0f, t));
+      col = Scale(col, 0.8f + 0.4f * streak);
+      if (y < 543) col = Mix(col, Rgb(140, 110, 120), 0.45f * (543 - y) / 3.0f);  // rim of light
+      if (y >= 604 && y < 616) {
+        col = Mix(Rgb(62, 62, 78), Rgb(44, 44, 56), (y - 604) / 12.0f);
+        col = Scale(col,
+                    0.9f + 0.2f * Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 83));
+        if (y >= 609 && y < 611 && (x % 40) < 20) col = Rgb(230, 200, 90);
+      }
+      if (y == 603 || y == 616) col = Rgb(110, 110, 120);
+      c.Set(x, y, Opaque(col));
+    }
+  // Rocks and bushes along the meadow's far edge.
+  Rng rng(91);
+  for (int i = 0; i < 40; ++i) {
+    float x = i * 16.0f + rng.Range(0, 12), w = rng.Range(3, 9), h = rng.Range(2, 6);
+    float y = 545 + rng.Range(0, 40);
+    for (float off : {0.0f, 640.0f, -640.0f})
+      FillEllipse(c, x + off, y, w, h, [&](float, float py) {
+        return Mix(Rgb(40, 56, 50), Rgb(14, 22, 20), Clamp01((py - (y - h)) / (2 * h)));
+      });
+  }
+  return c;
+}
+
+}  // namespace
+
+Canvas LevelUpper() {
+  return LevelPicture().Crop(0, 0, 640, 320);
+}
+Canvas LevelLower() {
+  return LevelPicture().Crop(0, 320, 640, 320);
+}
+
+Canvas BandColumn() {
+  Canvas c(32, 640);
+  const std::vector<std::pair<float, Color>> sky = {{0, Rgb(14, 10, 44)},
+                                                    {160, Rgb(48, 26, 96)},
+                                                    {250, Rgb(150, 60, 120)},
+                                                    {300, Rgb(250, 140, 100)},
+                                                    {319, Rgb(255, 214, 150)}};
+  for (int y = 0; y < 640; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      Color col;
+      if (y < 320) {
+        float d = (319 - y) / 319.0f;  // 1 at the top (near), 0 at the horizon (far)
+        col = Ramp(sky, static_cast<float>(y));
+        int cells = d > 0.66f ? 1 : (d > 0.33f ? 2 : 4);
+        float n = Fbm(x * cells / 32.0f, y / (4.0f + 14 * d), 3, cells, 101);
+        float under = Fbm(x * cells / 32.0f, (y + 3) / (4.0f + 14 * d), 3, cells, 101);
+        float cloud = Smooth(0.52f, 0.64f, n) * Smooth(0.0f, 0.1f, d);
+        float rim = Clamp01((n - under) * 5 + 0.5f);
+        Color cc = Mix(Rgb(60, 30, 90), Rgb(255, 170, 140), rim * (1 - d * 0.5f));
+        cc = Mix(cc, col, 0.6f * (1 - d));  // haze toward the horizon
+        col = Mix(col, cc, cloud * (0.5f + 0.5f * d));
+        // A far skyline on the horizon, one tower pattern per 32 pixels.
+        if (y >= 304) {
+          float hgt = 2 + 11 * Hash01(static_cast<uint32_t>(x / 4), 7);
+          if (x % 4 == 3) hgt = 1;
+          if (319 - y < hgt) {
+            col = Rgb(70, 40, 90);
+            if (Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 11) > 0.8f)
+              col = Rgb(255, 220, 140);
+          }
+        }
+      } else {
+        float d = (y - 320) / 319.0f;  // 0 at the horizon, 1 at the bottom (near)
+        col = Mix(Rgb(220, 120, 110), Rgb(40, 40, 96), Smooth(0, 0.3f, d));
+        col = Mix(col, Rgb(6, 20, 46), Smooth(0.3f, 1.0f, d));
+        // Wave crests in perspective: rows bunch up toward the horizon; each crest is broken
+        // into glints by noise repeating every 32 pixels.
+        float z = 150.0f / (y - 318.0f) + (y - 320) / 13.0f;
+        float phase = z - std::floor(z);
+        int cells = d < 0.15f ? 8 : (d < 0.4f ? 4 : (d < 0.7f ? 2 : 1));
+        float n = Fbm(x * cells / 32.0f, z * 0.7f, 2, cells, 131);
+        float crest = Smooth(0.55f, 0.9f, phase) * Smooth(0.42f, 0.62f, n);
+        Color hl = Mix(Rgb(255, 196, 150), Rgb(130, 190, 235), Smooth(0.05f, 0.6f, d));
+        col = Mix(col, hl, crest * (0.35f + 0.5f * d) * Smooth(0.02f, 0.12f, d));
+        col = Mix(col, Rgb(4, 10, 28), (1 - phase) * 0.25f * d);
+      }
+      c.Set(x, y, Opaque(col));
+    }
+  }
+  return c;
+}
+
+Canvas Tile0() {
+  Canvas c(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      float n = Fbm(x * 0.25f, y * 0.05f, 2, 8, 141);
+      Color col = Scale(Rgb(80, 88, 104), 0.85f + 0.3f * n);
+      if (x == 0 || y == 0) col = Rgb(140, 150, 168);
+      if (x == 31 || y == 31) col = Rgb(36, 40, 50);
+      c.Set(x, y, Opaque(col));
+    }
+  for (Vec r : {Vec{4, 4}, Vec{27, 4}, Vec{4, 27}, Vec{27, 27}}) {
+    FillEllipse(c, r.x + 0.5f, r.y + 0.5f, 1.8f, 1.8f, [](float, float y) {
+      return Mix(Rgb(200, 205, 220), Rgb(60, 64, 76), Clamp01((y - 2) / 28));
+    });
+  }
+  return c;
+}
+
+Canvas RadarPanel() {
+  Canvas c(640, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 640; ++x) {
+      float n = Fbm(x * 0.02f, y * 0.9f, 3, 0, 151);
+      Color col = Mix(Rgb(96, 104, 122), Rgb(40, 44, 56), y / 31.0f);
+      col = Scale(col, 0.9f + 0.2f * n);
+      if (y == 0) col = Rgb(170, 178, 196);
+      if (y == 1) col = Rgb(128, 136, 154);
+      if (y == 31) col = Rgb(22, 24, 32);
+      c.Set(x, y, Opaque(col));
+    }
+  auto recess = [&](int x0, int y0, int x1, int y1, Color inside) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Color col = inside;
+        if (y == y0 || x == x0)
+          col = Rgb(18, 20, 28);
+        else if (y == y1 - 1 || x == x1 - 1)
+          col = Rgb(150, 158, 176);
+        else
+          col = Scale(inside, 1.0f + 0.25f * (1 - (y - y0) / static_cast<float>(y1 - y0)));
+        c.Set(x, y, Opaque(col));
+      }
+  };
+  // Score display: six digits at x 18..101, rows 9..22 of the panel.
+  recess(13, 5, 107, 28, Rgb(10, 16, 30));
+  // Vents between the score and the radar.
+  for (int i = 0; i < 3; ++i) recess(109 + i * 3, 8, 111 + i * 3, 24, Rgb(20, 22, 30));
+  // Radar window x 120..519, framed just outside.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 116; x < 524; ++x) {
+      Color col;
+      if (x < 120 || x >= 520) {
+        col = (x == 116 || x == 523)
+                  ? Rgb(30, 32, 42)
+                  : ((x == 117 || x == 522) ? Rgb(160, 168, 186) : Rgb(100, 108, 124));
+      } else {
+        col = Rgb(6, 22, 20);
+        if (y % 2) col = Rgb(8, 28, 25);
+        if ((x - 120) % 40 == 0 || y == 16) col = Rgb(14, 50, 42);
+        // Brackets marking the part of the world in view (x 300..340).
+        if ((x == 300 || x == 340) && (y < 5 || y > 26)) col = Rgb(60, 160, 120);
+        if ((y == 0 || y == 31) && ((x >= 300 && x < 305) || (x > 335 && x <= 340)))
+          col = Rgb(60, 160, 120);
+      }
+      c.Set(x, y, col);
+    }
+  // Lives: the ship's picture, then the count's display at x 608.
+  Canvas ship = ShipAt(0.6f);
+  for (int y = 0; y < ship.H(); ++y)
+    for (int x = 0; x < ship.W(); ++x) {
+      Color p = ship.Get(x, y);
+      if (p.a > 0) c.Blend(552 + x, 6 + y, p, 1);
+    }
+  FillCapsule(c, {590, 13}, {597, 20}, 0.8f, Rgb(200, 205, 220));
+  FillCapsule(c, {597, 13}, {590, 20}, 0.8f, Rgb(200, 205, 220));
+  recess(603, 5, 627, 28, Rgb(10, 16, 30));
+  // Screws.
+  for (float x : {5.0f, 540.0f, 634.0f})
+    for (float y : {6.0f, 25.0f})
+      FillEllipse(c, x, y, 2, 2, [](float, float py) {
+        return Mix(Rgb(210, 214, 226), Rgb(50, 54, 66), Clamp01((py - 4) / 23));
+      });
+  return c;
+}
+
+Canvas RadarNoise() {
+  Canvas c(640, 100);
+  for (int y = 0; y < 100; ++y) {
+    float rowGain = 0.6f + 0.4f * Hash01(static_cast<uint32_t>(y), 161);
+    bool streak = Hash01(static_cast<uint32_t>(y), 163) > 0.85f;
+    for (int x = 0; x < 640; ++x) {
+      float h = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 167);
+      float v = h * h * rowGain;
+      if (streak) v = 0.5f + 0.5f * v;
+      if (y % 2) v *= 0.7f;
+      Color col = Mix(Rgb(4, 16, 14), Rgb(170, 255, 210), v);
+      c.Set(x, y, col);
+    }
+  }
+  return c;
+}
+
+// --- Full-screen pictures ----------------------------------------------------------------
+
+namespace {
+
+void Space(Canvas& c, uint32_t seed, Color hue1, Color hue2) {
+  for (int y = 0; y < c.H(); ++y)
+    for (int x = 0; x < c.W(); ++x) {
+      float n = Fbm(x / 160.0f, y / 160.0f, 5, 0, seed);
+      float m = Fbm(x / 90.0f + 7, y / 90.0f, 4, 0, seed + 5);
+      Color col = Mix(Rgb(4, 4, 16), Rgb(16, 12, 40), y / 480.0f);
+      col = Mix(col, hue1, Smooth(0.45f, 0.85f, n) * 0.6f);
+      col = Mix(col, hue2, Smooth(0.55f, 0.9f, m) * 0.45f);
+      float h = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 9);
+      if (h > 0.998f)
+        col = Rgb(255, 255, 255);
+      else if (h > 0.994f)
+        col = Mix(col, Rgb(190, 200, 255), 0.6f);
+      c.Set(x, y, Opaque(col));
+    }
+  Rng rng(seed);
+  for (int i = 0; i < 14; ++i) {
+    float x = rng.Range(0, 640), y = rng.Range(0, 480);
+    Glow(c, x, y, rng.Range(3, 6), Rgb(200, 220, 255), 0.7f);
+  }
+}
+
+// A planet's rim across the bottom, with city lights on its night side.
+void Planet(Canvas& c, float top) {
+  const float cx = 320, r = 900, cy = top + r;
+  for (int y = static_cast<int>(top) - 30; y < c.H(); ++y)
+    for (int x = 0; x < c.W(); ++x) {
+      float d = std::hypot(x - cx, y - cy);
+      float outside = d - r;
+      if (outside > 0) {
+        float g = std::exp(-outside / 14.0f);
+        c.Blend(x, y, Rgb(90, 200, 255), 0.8f * g);
+        continue;
+      }
+      float depth = -outside;
+      float n = Fbm(x / 60.0f, y / 20.0f, 4, 0, 301);
+      Color col = Mix(Rgb(30, 70, 110), Rgb(8, 16, 34), Smooth(0, 90, depth));
+      col = Mix(col, Rgb(12, 30, 40), Smooth(0.5f, 0.7f, n) * 0.6f);
+      if (depth < 3) col = Mix(Rgb(170, 240, 255), col, depth / 3);
+      float h = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 303);
+      if (depth > 25 && n > 0.55f && h > 0.985f) col = Rgb(255, 210, 120);
+      c.Set(x, y, Opaque(col));
+    }
+}
+
+// A darker, calm panel with a bevelled rim, for text drawn over a picture.
+void Panel(Canvas& c, int x0, int y0, int x1, int y1, float darkness) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      Color p = c.Get(x, y);
+      Color col = Mix(p, Mix(Rgb(6, 10, 30), Rgb(10, 6, 24), (y - y0) / float(y1 - y0)), darkness);
+      if (y == y0 || x == x0)
+        col = Rgb(120, 150, 210);
+      else if (y == y1 - 1 || x == x1 - 1)
+        col = Rgb(40, 50, 90);
+      else if (y == y0 + 1 || x == x0 + 1)
+        col = Rgb(60, 80, 140);
+      c.Set(x, y, Opaque(col));
+    }
+}
+
+Color Chrome(float t) {
+  // Bright sky above a horizon line, dark below, as polished metal reflects.
+  if (t < 0.5f) return Mix(Rgb(255, 255, 255), Rgb(120, 190, 255), t / 0.5f);
+  if (t < 0.56f) return Mix(Rgb(20, 40, 110), Rgb(255, 170, 80), (t - 0.5f) / 0.06f);
+  return Mix(Rgb(255, 170, 80), Rgb(255, 240, 190), (t - 0.56f) / 0.44f);
+}
+
+Color Gold(float t) {
+  return Mix(Rgb(255, 250, 200), Rgb(255, 150, 30), t);
+}
+Color White(float t) {
+  return Mix(Rgb(255, 255, 255), Rgb(180, 200, 235), t);
+}
+
+void Centered(Canvas& c, Font& f, const std::string& s, int size, int y,
+              const std::function<Color(float)>& fill, Color edge, float outline,
+              float stretch = 1.0f, Color glow = {0, 0, 0, 0}, float glowR = 0) {
+  Mask m = f.Line(s, size, stretch, 0, static_cast<int>(outline + glowR) + 2);
+  // Centre on the ink, not on the advance.
+  int l = m.w, r = 0;
+  for (int j = 0; j < m.h; ++j)
+    for (int i = 0; i < m.w; ++i)
+      if (m.At(i, j) > 0.05f) {
+        l = std::min(l, i);
+        r = std::max(r, i);
+      }
+  int x = 320 - (l + r) / 2;
+  DrawTextMask(c, m, x, y - m.baseline, fill, edge, outline, glow, glowR);
+}
+
+}  // namespace
+
+Canvas TitlePicture(const std::string& fonts) {
+  Canvas c(640, 480);
+  Space(c, 401, Rgb(120, 40, 150), Rgb(30, 90, 160));
+  Planet(c, 372);
+  // The ship streaking across the planet's rim, with its trail.
+  for (int x = 300; x < 500; ++x) {
+    float t = (x - 300) / 200.0f;
+    for (int dy = -2; dy <= 2; ++dy)
+      c.Blend(x, 405 + dy, Mix(Rgb(255, 90, 40), Rgb(255, 220, 150), t),
+              t * t * (1 - std::fabs(dy) / 3.0f));
+  }
+  Canvas ship = ShipAt(2.0f);
+  c.Draw(ship, 488, 372);
+  // Two fighters chasing it.
+  Canvas fighter = Fighter();
+  c.Draw(fighter, 380, 420);
+  c.Draw(fighter, 330, 402);
+  // The menu sits over rows 144..336: keep that part calm.
+  for (int y = 136; y < 344; ++y)
+    for (int x = 16; x < 624; ++x) {
+      float e = std::min(
+          {Smooth(16, 60, static_cast<float>(x)), Smooth(624, 580, static_cast<float>(x)),
+           Smooth(136, 150, static_cast<float>(y)), Smooth(344, 330, static_cast<float>(y))});
+      Color p = c.Get(x, y);
+      c.Set(x, y, Opaque(Mix(p, Rgb(4, 6, 20), 0.6f * e)));
+    }
+  Font bold(fonts + "/DejaVuSans-BoldOblique.ttf");
+  Centered(c, bold, "VORTANE", 96, 116, Chrome, Rgb(16, 20, 60), 3.0f, 1.12f, Rgb(80, 160, 255), 7);
+  Font plain(fonts + "/DejaVuSans.ttf");
+  Centered(c, plain, "defend the cities", 15, 468, White, Rgb(10, 12, 30), 1.0f, 1.2f);
+  return c;
+}
+
+Canvas CreditsPicture(const std::string& fonts) {
+  Canvas c(640, 480);
+  Space(c, 501, Rgb(40, 60, 160), Rgb(140, 40, 110));
+  Planet(c, 420);
+  Panel(c, 60, 120, 580, 400, 0.7f);
+  Font bold(fonts + "/DejaVuSans-BoldOblique.ttf");
+  Font sansBold(fonts + "/DejaVuSans-Bold.ttf");
+  Font sans(fonts + "/DejaVuSans.ttf");
+  Centered(c, bold, "VORTANE", 64, 92, Chrome, Rgb(16, 20, 60), 2.5f, 1.1f, Rgb(80, 160, 255), 5);
+  Centered(c, sansBold, "A free re-implementation", 24, 168, Gold, Rgb(40, 16, 8), 1.5f);
+  Centered(c, sansBold, "Pictures, fonts, sounds and music", 18, 222, White, Rgb(10, 12, 30), 1.2f);
+  Centered(c, sans, "were all generated by its own program", 17, 246, White, Rgb(10, 12, 30), 1.2f);
+  Centered(c, sansBold, "Made with", 18, 300, Gold, Rgb(40, 16, 8), 1.2f);
+  Centered(c, sans, "SDL2, FreeType and the DejaVu fonts", 17, 326, White, Rgb(10, 12, 30), 1.2f);
+  Centered(c, sans, "Free software, for everyone to play", 15, 372, White, Rgb(10, 12, 30), 1.0f);
+  return c;
+}
+
+Canvas HighScorePicture(const std::string& fonts) {
+  Canvas c(640, 480);
+  Space(c, 601, Rgb(90, 30, 120), Rgb(20, 70, 140));
+  // The glow of the city's lights on the haze above it.
+  for (int y = 300; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      float g = Smooth(300, 480, static_cast<float>(y));
+      c.Set(x, y,
+            Opaque(Mix(c.Get(x, y), Mix(Rgb(120, 40, 110), Rgb(255, 120, 70), g * g), 0.55f * g)));
+    }
+  // A city skyline at night along the bottom.
+  Rng rng(603);
+  for (int x = 0; x < 640;) {
+    int w = 10 + rng.Int(26);
+    int h = 30 + rng.Int(100);
+    int top = 480 - h;
+    for (int y = top; y < 480; ++y)
+      for (int i = x; i < std::min(640, x + w); ++i) {
+        Color col = Mix(Rgb(30, 30, 62), Rgb(12, 12, 28), (i - x) / static_cast<float>(w));
+        if ((i - x) % 4 == 2 && (y - top) % 5 == 3 &&
+            Hash01(static_cast<uint32_t>(i), static_cast<uint32_t>(y), 605) > 0.55f)
+          col = Hash01(static_cast<uint32_t>(i), static_cast<uint32_t>(y), 607) > 0.3f
+                    ? Rgb(255, 210, 120)
+                    : Rgb(150, 220, 255);
+        c.Set(i, y, col);
+      }
+    if (h > 100) Glow(c, x + w / 2.0f, static_cast<float>(top) - 2, 4, Rgb(255, 60, 60), 0.9f);
+    x += w + rng.Int(3);
+  }
+  // The table (x 61..565, y 125..310) and the congratulation lines (y 110..204) go on a calm
+  // panel.
+  Panel(c, 40, 100, 600, 324, 0.88f);
+  Font bold(fonts + "/DejaVuSans-BoldOblique.ttf");
+  Centered(c, bold, "HIGH SCORES", 44, 68, Gold, Rgb(50, 20, 8), 2.5f, 1.1f, Rgb(255, 140, 40), 5);
+  return c;
+}
+
+}  // namespace art

@@ -1,0 +1,740 @@
+// Sprites: the ship, the enemies, the cities, explosions and debris.
+#include <algorithm>
+#include <cmath>
+
+#include "art.h"
+
+namespace art {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// Vertical gradient between two colours over [y0, y1].
+std::function<Color(float, float)> VGrad(Color top, Color bottom, float y0, float y1) {
+  return [=](float, float y) { return Mix(top, bottom, Clamp01((y - y0) / (y1 - y0))); };
+}
+std::function<Color(float, float)> Solid(Color c) {
+  return [=](float, float) { return c; };
+}
+
+// Metal shading: bright band a third of the way down, darker below.
+std::function<Color(float, float)> Metal(Color base, float y0, float y1) {
+  return [=](float, float y) {
+    float t = Clamp01((y - y0) / (y1 - y0));
+    float k = t < 0.3f ? 1.0f + 0.45f * (1 - t / 0.3f) * 0.8f : 1.0f - 0.6f * (t - 0.3f) / 0.7f;
+    Color c = Scale(base, k);
+    if (t < 0.3f) c = Mix(c, Rgb(255, 255, 255), 0.25f * (1 - t / 0.3f));
+    return Color{Clamp01(c.r), Clamp01(c.g), Clamp01(c.b), 1};
+  };
+}
+
+std::vector<Vec> Scaled(std::vector<Vec> p, float s, float ox = 0, float oy = 0) {
+  for (Vec& v : p) v = {v.x * s + ox, v.y * s + oy};
+  return p;
+}
+
+// A ring segment (arc) between angles a0..a1 (radians, 0 = right, clockwise as y grows).
+void FillArc(Canvas& c, float cx, float cy, float r, float width, float a0, float a1, Color col) {
+  int x0 = static_cast<int>(cx - r - width - 1), x1 = static_cast<int>(cx + r + width + 2);
+  int y0 = static_cast<int>(cy - r - width - 1), y1 = static_cast<int>(cy + r + width + 2);
+  c.Fill(
+      x0, y0, x1, y1,
+      [&](float x, float y) {
+        float dx = x - cx, dy = y - cy;
+        float d = std::sqrt(dx * dx + dy * dy);
+        if (std::fabs(d - r) > width / 2) return false;
+        float a = std::atan2(dy, dx);
+        return a >= a0 && a <= a1;
+      },
+      Solid(col));
+}
+
+}  // namespace
+
+Color FireColor(float t) {
+  static const Color stops[] = {Rgb(40, 8, 6),     Rgb(150, 24, 8),   Rgb(230, 70, 12),
+                                Rgb(255, 150, 30), Rgb(255, 225, 90), Rgb(255, 255, 235)};
+  t = Clamp01(t) * 5;
+  int i = std::min(4, static_cast<int>(t));
+  return Mix(stops[i], stops[i + 1], t - i);
+}
+
+// The ship, drawn at any scale (the title picture shows it large).
+Canvas ShipAt(float s) {
+  int w = static_cast<int>(48 * s), h = static_cast<int>(32 * s);
+  Canvas c(w, h);
+  auto P = [&](std::vector<Vec> p) { return Scaled(std::move(p), s); };
+  // Exhaust.
+  Glow(c, 4 * s, 16.5f * s, 7 * s, Rgb(255, 140, 40), 0.9f);
+  FillCapsule(c, {1 * s, 16.5f * s}, {7 * s, 16.5f * s}, 1.6f * s, Rgb(255, 240, 170));
+  // Tail fin.
+  FillPolygon(c, P({{5, 14}, {14, 12.5f}, {10, 3}, {5, 3}}),
+              VGrad(Rgb(230, 70, 60), Rgb(110, 20, 30), 3 * s, 14 * s));
+  // Lower wing, behind the hull.
+  FillPolygon(c, P({{12, 19}, {31, 19}, {22, 28.5f}, {14, 29.5f}, {9, 28}}),
+              VGrad(Rgb(170, 180, 200), Rgb(60, 66, 90), 19 * s, 29 * s));
+  FillPolygon(c, P({{11, 26.5f}, {23, 26.5f}, {22, 28.5f}, {14, 29.5f}, {9, 28}}),
+              Solid(Rgb(200, 40, 40)));
+  // Hull.
+  FillPolygon(
+      c, P({{5, 12}, {20, 10}, {33, 10}, {42, 13}, {47.5f, 17}, {42, 19.5f}, {28, 21.5f}, {5, 21}}),
+      Metal(Rgb(170, 180, 200), 10 * s, 21.5f * s));
+  FillPolygon(c, P({{8, 16.2f}, {39, 16.2f}, {45, 17.4f}, {39, 18.2f}, {8, 18.2f}}),
+              VGrad(Rgb(240, 70, 60), Rgb(150, 20, 30), 16 * s, 18.2f * s));
+  // Engine housing.
+  FillEllipse(c, 7 * s, 16.5f * s, 3.5f * s, 4.2f * s, Metal(Rgb(110, 110, 125), 12 * s, 21 * s));
+  FillEllipse(c, 5.2f * s, 16.5f * s, 1.5f * s, 2.5f * s, Solid(Rgb(255, 200, 120)));
+  // Canopy.
+  FillEllipse(c, 31 * s, 12.6f * s, 6.5f * s, 3 * s,
+              VGrad(Rgb(150, 235, 255), Rgb(20, 60, 150), 9.6f * s, 15.6f * s));
+  FillEllipse(c, 30 * s, 11.6f * s, 2.8f * s, 0.9f * s, Solid(Rgb(255, 255, 255, 0.9f)));
+  // Nose light.
+  Glow(c, 46 * s, 17 * s, 2.5f * s, Rgb(120, 220, 255), 0.6f);
+  return c;
+}
+
+Canvas Ship() {
+  return ShipAt(1.0f);
+}
+
+Canvas Shot() {
+  Canvas c(50, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 50; ++x) {
+      float t = x / 49.0f;  // 0 tail .. 1 head
+      float core = (y == 1 || y == 2) ? 1.0f : 0.0f;
+      float taper = Smooth(0.0f, 0.5f, t);
+      Color col = core > 0 ? Mix(Rgb(255, 120, 40), Rgb(255, 255, 220), Smooth(0.3f, 1.0f, t))
+                           : Mix(Rgb(200, 40, 20), Rgb(255, 160, 60), t);
+      float a = core > 0 ? (0.55f + 0.45f * taper) : (t > 0.45f ? 0.9f * taper : 0.0f);
+      if (x >= 48 && core == 0) a = 0;
+      c.Set(x, y, WithAlpha(col, a));
+    }
+  return c;
+}
+
+Canvas Fighter() {
+  Canvas c(56, 32);
+  Glow(c, 4, 16, 7, Rgb(140, 90, 255), 0.9f);
+  FillCapsule(c, {1, 16}, {6, 16}, 1.5f, Rgb(210, 190, 255));
+  // Wings, swept back.
+  FillPolygon(c, {{18, 12}, {33, 12}, {15, 1.5f}, {8, 1.5f}},
+              VGrad(Rgb(150, 40, 70), Rgb(70, 12, 35), 1.5f, 12));
+  FillPolygon(c, {{18, 20}, {33, 20}, {15, 30.5f}, {8, 30.5f}},
+              VGrad(Rgb(110, 25, 50), Rgb(50, 8, 25), 20, 30.5f));
+  FillPolygon(c, {{9, 1.5f}, {15, 1.5f}, {17, 3.5f}, {10, 3.5f}}, Solid(Rgb(255, 200, 60)));
+  FillPolygon(c, {{9, 30.5f}, {15, 30.5f}, {17, 28.5f}, {10, 28.5f}}, Solid(Rgb(230, 160, 40)));
+  // Hull.
+  FillPolygon(
+      c, {{4, 13.5f}, {18, 10.5f}, {38, 11.5f}, {55, 16}, {38, 20.5f}, {18, 21.5f}, {4, 18.5f}},
+      Metal(Rgb(170, 60, 90), 10.5f, 21.5f));
+  FillPolygon(c, {{10, 15.5f}, {40, 15.5f}, {50, 16.2f}, {40, 17}, {10, 17}},
+              Solid(Rgb(60, 10, 30)));
+  // Eye.
+  FillEllipse(c, 41, 14.3f, 5, 1.9f, VGrad(Rgb(230, 255, 140), Rgb(90, 200, 40), 12.4f, 16.2f));
+  Glow(c, 42, 14.3f, 5, Rgb(160, 255, 80), 0.5f);
+  // Gun barrels.
+  FillRect(c, 30, 8, 44, 9.3f, Rgb(90, 90, 100));
+  FillRect(c, 30, 22.7f, 44, 24, Rgb(90, 90, 100));
+  return c;
+}
+
+// Ordered threshold 0..1 for screen-door fading, as the palette has no transparency.
+float Bayer(int x, int y) {
+  static const int m[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return (m[y & 3][x & 3] + 0.5f) / 16.0f;
+}
+
+// A turbulent ball of fire and smoke: heat 1 is white hot, smoke 1 all grey; `holes` thins the
+// outer parts into a screen-door pattern as it fades.
+void Fireball(Canvas& c, float cx, float cy, float rx, float ry, float heat, float smoke,
+              float holes, uint32_t seed) {
+  int x0 = static_cast<int>(cx - rx * 1.3f), x1 = static_cast<int>(cx + rx * 1.3f) + 1;
+  int y0 = static_cast<int>(cy - ry * 1.3f), y1 = static_cast<int>(cy + ry * 1.3f) + 1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+      float d = std::sqrt(dx * dx + dy * dy);
+      float n = Fbm(x * 0.11f, y * 0.11f, 3, 0, seed);
+      float edge = 0.85f + (n - 0.5f) * 0.7f;
+      float cover = Clamp01((edge - d) * 6.0f);
+      if (cover <= 0) continue;
+      float inner = Clamp01(1 - d / edge);
+      float t = heat * (0.35f + 0.75f * std::pow(inner, 0.6f)) + (n - 0.5f) * 0.35f;
+      Color fire = FireColor(t);
+      float sm = Clamp01(smoke * (1.2f - inner * 0.6f) + (0.5f - n) * 0.3f);
+      Color grey = Mix(Rgb(70, 62, 60), Rgb(130, 122, 118), n);
+      Color col = Mix(fire, grey, sm * (1 - Clamp01(t - 0.6f)));
+      if (holes > 0 && Bayer(x, y) < holes * (0.1f + 1.2f * d)) continue;
+      c.Blend(x, y, col, cover);
+    }
+}
+
+Canvas SmallExplosion(int k) {
+  static const float radius[] = {11, 15, 20, 24, 27, 29, 30, 30};
+  static const float heat[] = {1.0f, 1.0f, 0.92f, 0.78f, 0.6f, 0.42f, 0.28f, 0.16f};
+  static const float smoke[] = {0, 0, 0.08f, 0.22f, 0.42f, 0.62f, 0.8f, 0.92f};
+  static const float holes[] = {0, 0, 0, 0, 0.04f, 0.18f, 0.38f, 0.62f};
+  Canvas c(64, 64);
+  float r = radius[k];
+  Fireball(c, 32, 32, r, r, heat[k], smoke[k], holes[k], 77);
+  if (k < 4) Glow(c, 32, 32, r * 1.2f, Rgb(255, 200, 90), 0.5f - k * 0.1f);
+  // Sparks flung outward in the early frames.
+  if (k >= 1 && k <= 5) {
+    Rng rng(9);
+    for (int i = 0; i < 10; ++i) {
+      float a = rng.Range(0, 2 * kPi), sp = rng.Range(0.8f, 1.25f);
+      float d = std::min(30.0f, r * sp + 3);
+      Vec p{32 + std::cos(a) * d, 32 + std::sin(a) * d};
+      Vec q{32 + std::cos(a) * (d - 3), 32 + std::sin(a) * (d - 3)};
+      FillCapsule(c, q, p, 0.7f, FireColor(0.9f - k * 0.08f));
+    }
+  }
+  return c;
+}
+
+Canvas Blip(int k) {
+  static const Color col[] = {Rgb(235, 250, 255), Rgb(255, 60, 50), Rgb(255, 190, 40),
+                              Rgb(80, 255, 110)};
+  Canvas c(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      bool centre = (x == 1 || x == 2) && (y == 1 || y == 2);
+      c.Set(x, y, centre ? Mix(col[k], Rgb(255, 255, 255), 0.4f) : Scale(col[k], 0.75f));
+    }
+  return c;
+}
+
+Canvas Drone(int k) {
+  Canvas c(36, 20);
+  FillEllipse(c, 18, 15.5f, 9, 2.6f, Solid(Rgb(60, 255, 170, 0.8f)));
+  FillEllipse(c, 18, 11.5f, 17, 5.3f, Metal(Rgb(150, 175, 180), 6.2f, 16.8f));
+  FillEllipse(c, 18, 12.3f, 16, 1.2f, Solid(Rgb(40, 60, 70)));
+  // Dome: upper half of an ellipse.
+  c.Fill(
+      9, 1, 28, 11,
+      [](float x, float y) {
+        float dx = (x - 18) / 8.0f, dy = (y - 9.5f) / 7.5f;
+        return y <= 9.5f && dx * dx + dy * dy <= 1;
+      },
+      VGrad(Rgb(170, 255, 200), Rgb(20, 110, 70), 2, 9.5f));
+  FillEllipse(c, 15.5f, 5, 2.6f, 1.1f, Solid(Rgb(240, 255, 250, 0.85f)));
+  // Rim lights chasing round: four frames move them a quarter of their spacing.
+  const int lights = 6;
+  for (int i = 0; i < lights; ++i) {
+    float a = (i + k / 4.0f) * 2 * kPi / lights;
+    float s = std::sin(a);
+    if (s < 0.05f) continue;  // behind the saucer
+    float x = 18 + std::cos(a) * 15.0f, y = 12.3f + s * 2.6f;
+    FillEllipse(c, x, y, 1.2f, 1.0f, Solid(Mix(Rgb(255, 120, 20), Rgb(255, 240, 150), s)));
+    Glow(c, x, y, 2.6f, Rgb(255, 170, 60), 0.5f * s);
+  }
+  return c;
+}
+
+Canvas Bullet(int k) {
+  Canvas c(12, 12);
+  float pulse = 0.5f + 0.5f * std::cos(k * kPi / 2);
+  Glow(c, 6, 6, 6, Rgb(255, 60, 200), 0.9f);
+  for (int j = 0; j < 4; ++j) {
+    float a = k * kPi / 8 + j * kPi / 2;
+    FillCapsule(c, {6, 6}, {6 + std::cos(a) * 5.2f, 6 + std::sin(a) * 5.2f}, 0.75f,
+                Rgb(255, 150, 230));
+  }
+  FillEllipse(c, 6, 6, 2.6f + pulse * 0.6f, 2.6f + pulse * 0.6f, [](float x, float y) {
+    float d = std::hypot(x - 6, y - 6);
+    return Mix(Rgb(255, 255, 255), Rgb(255, 110, 220), Clamp01(d / 3));
+  });
+  return c;
+}
+
+Canvas City(int stage) {
+  Canvas c(134, 80);
+  struct Tower {
+    float x, w, h;
+    int style;  // 0 flat, 1 slanted, 2 spire
+  };
+  static const Tower towers[] = {{3, 13, 30, 0},   {15, 11, 44, 1}, {25, 15, 58, 2},
+                                 {39, 10, 40, 0},  {88, 12, 46, 0}, {99, 16, 64, 2},
+                                 {114, 10, 38, 1}, {123, 9, 26, 0}};
+  const float base = 72;
+  static const float lit[] = {0.62f, 0.38f, 0.16f, 0.04f};
+  Rng rng(40 + stage);
+  // Smoke behind, from the fires.
+  if (stage >= 2)
+    for (int i = 0; i < 5 + stage * 2; ++i) {
+      float x = Rng(i * 7 + 1).Range(10, 124), y = Rng(i * 13 + 5).Range(8, 40 - stage * 4);
+      FillEllipse(c, x, y, 6 + i % 3 * 2, 5 + i % 2 * 2, [&](float px, float py) {
+        float n = Fbm(px * 0.2f, py * 0.2f, 2, 0, 5);
+        return Rgb(50 + static_cast<int>(n * 40), 48 + static_cast<int>(n * 36), 52, 0.85f);
+      });
+    }
+  std::vector<Vec> fires;
+  for (size_t t = 0; t < sizeof(towers) / sizeof(towers[0]); ++t) {
+    const Tower& tw = towers[t];
+    float broken = 0;
+    if (stage > 0) {
+      float r = Hash01(static_cast<uint32_t>(t), 3);
+      static const float lo[] = {0, 0.1f, 0.4f, 0.72f}, hi[] = {0, 0.55f, 0.8f, 0.95f};
+      broken = (stage == 1 && r < 0.45f) ? 0 : lo[stage] + (hi[stage] - lo[stage]) * r;
+    }
+    float top = base - tw.h * (1 - broken);
+    std::vector<Vec> poly;
+    poly.push_back({tw.x, base});
+    if (broken > 0) {
+      // A jagged break.
+      int teeth = 4;
+      for (int i = 0; i <= teeth; ++i) {
+        float x = tw.x + tw.w * i / teeth;
+        float y = top + Hash01(static_cast<uint32_t>(t), static_cast<uint32_t>(i), 9) * 6 - 1;
+        poly.push_back({x, y});
+      }
+      fires.push_back({tw.x + tw.w / 2, top + 2});
+    } else if (tw.style == 1) {
+      poly.push_back({tw.x, top + 5});
+      poly.push_back({tw.x + tw.w, top});
+    } else if (tw.style == 2) {
+      poly.push_back({tw.x, top + 8});
+      poly.push_back({tw.x + tw.w * 0.3f, top + 3});
+      poly.push_back({tw.x + tw.w * 0.5f, top - 7});
+      poly.push_back({tw.x + tw.w * 0.7f, top + 3});
+      poly.push_back({tw.x + tw.w, top + 8});
+    } else {
+      poly.push_back({tw.x, top});
+      poly.push_back({tw.x + tw.w, top});
+    }
+    poly.push_back({tw.x + tw.w, base});
+    Color body =
+        stage == 0 ? Rgb(92, 104, 140) : Mix(Rgb(92, 104, 140), Rgb(60, 52, 56), stage / 3.0f);
+    FillPolygon(c, poly, [&, tw](float x, float y) {
+      float side = Clamp01((x - tw.x) / tw.w);
+      Color col = Scale(body, 1.25f - side * 0.55f - Clamp01((y - top) / 80) * 0.2f);
+      return Color{Clamp01(col.r), Clamp01(col.g), Clamp01(col.b), 1};
+    });
+    // Windows.
+    for (float wy = top + 4; wy < base - 3; wy += 4)
+      for (float wx = tw.x + 2; wx < tw.x + tw.w - 2.5f; wx += 3) {
+        float h = Hash01(static_cast<uint32_t>(wx * 7), static_cast<uint32_t>(wy * 3), 21);
+        if (h > lit[stage]) continue;
+        Color wc =
+            h < 0.2f ? Rgb(255, 240, 170) : (h < 0.45f ? Rgb(255, 200, 90) : Rgb(150, 230, 255));
+        FillRect(c, wx, wy, wx + 1.6f, wy + 2, wc);
+      }
+    if (broken == 0 && tw.style == 2) {
+      FillRect(c, tw.x + tw.w * 0.5f - 0.5f, top - 16, tw.x + tw.w * 0.5f + 0.5f, top - 6,
+               Rgb(170, 170, 190));
+      Glow(c, tw.x + tw.w * 0.5f, top - 16, 3, Rgb(255, 60, 60), 0.9f);
+    }
+  }
+  // The dome in the middle.
+  if (stage < 3) {
+    c.Fill(
+        48, 30, 89, 73,
+        [&](float x, float y) {
+          float dx = (x - 68) / 20.0f, dy = (y - base) / 38.0f;
+          bool in = y <= base && dx * dx + dy * dy <= 1;
+          if (in && stage == 2) in = x < 68 + (base - y) * 0.2f - 6 || y > 58;  // half gone
+          return in;
+        },
+        [&](float x, float y) {
+          float dx = (x - 62) / 20.0f, dy = (y - 44) / 30.0f;
+          float hl = Clamp01(1 - std::sqrt(dx * dx + dy * dy));
+          Color col = Mix(Rgb(40, 90, 150, 0.95f), Rgb(190, 240, 255, 0.95f), hl * hl);
+          if (stage >= 1) col = Mix(col, Rgb(60, 60, 70, 1), 0.35f * stage);
+          return col;
+        });
+    // Dome ribs.
+    for (int i = 1; i < 4; ++i)
+      FillArc(c, 68, base, 20.0f * i / 4 + 10, 0.8f, -kPi, 0, Rgb(30, 60, 100, 0.5f));
+    if (stage >= 1) {
+      FillCapsule(c, {60, 48}, {66, 56}, 0.6f, Rgb(20, 20, 30));
+      FillCapsule(c, {66, 56}, {63, 64}, 0.6f, Rgb(20, 20, 30));
+      fires.push_back({74, 52});
+    }
+  }
+  // Ground platform.
+  FillPolygon(c, {{0, 80}, {1, 71}, {133, 71}, {134, 80}}, Metal(Rgb(110, 110, 120), 71, 80));
+  for (int i = 0; i < 11; ++i) {
+    float x = 6 + i * 12.2f;
+    if (stage > 0 && Hash01(static_cast<uint32_t>(i), 44) < stage * 0.3f) continue;
+    FillRect(c, x, 74, x + 3, 75.5f, Rgb(255, 220, 90));
+  }
+  // Rubble heaps.
+  if (stage >= 1)
+    for (int i = 0; i < stage * 4; ++i) {
+      float x = rng.Range(4, 130), w = rng.Range(5, 9 + stage * 3), h = rng.Range(3, 4 + stage * 3);
+      FillPolygon(c,
+                  {{x - w, 72}, {x - w * 0.4f, 72 - h}, {x + w * 0.3f, 72 - h * 0.7f}, {x + w, 72}},
+                  VGrad(Rgb(120, 100, 85), Rgb(55, 45, 40), 72 - h, 72));
+    }
+  // Fires.
+  for (size_t i = 0; i < fires.size(); ++i) {
+    Vec f = fires[i];
+    if (stage == 1 && i % 2) continue;
+    Glow(c, f.x, f.y, 7, Rgb(255, 120, 30), 0.9f);
+    FillPolygon(c,
+                {{f.x - 3, f.y + 2},
+                 {f.x - 1, f.y - 5},
+                 {f.x + 0.5f, f.y - 2},
+                 {f.x + 2, f.y - 7},
+                 {f.x + 3.5f, f.y + 2}},
+                VGrad(Rgb(255, 240, 140), Rgb(240, 80, 20), f.y - 7, f.y + 2));
+  }
+  if (stage == 3)
+    for (int i = 0; i < 4; ++i) {
+      float x = 20 + i * 31.0f + rng.Range(-5, 5);
+      Glow(c, x, 68, 6, Rgb(255, 110, 30), 0.8f);
+      FillPolygon(c, {{x - 2.5f, 71}, {x, 63}, {x + 2.5f, 71}},
+                  VGrad(Rgb(255, 230, 130), Rgb(230, 70, 20), 63, 71));
+    }
+  return c;
+}
+
+Canvas Attacker(bool wreck) {
+  Canvas c(160, 60);
+  // Bomb bay glow under the hull.
+  Glow(c, 80, 44, 16, wreck ? Rgb(255, 90, 30) : Rgb(255, 50, 50), 0.8f);
+  // Engine pods.
+  for (int side = 0; side < 2; ++side) {
+    float x = side ? 141 : 19;
+    FillEllipse(c, x, 36, 15, 6.5f, Metal(Rgb(120, 125, 140), 29.5f, 42.5f));
+    FillEllipse(c, x, 41.5f, 9, 1.6f, Solid(Rgb(120, 200, 255)));
+    Glow(c, x, 43, 9, Rgb(100, 180, 255), 0.8f);
+  }
+  // Main hull.
+  c.Fill(
+      0, 12, 160, 50,
+      [](float x, float y) {
+        float dx = (x - 80) / 74.0f, dy = (y - 30) / 13.0f;
+        return dx * dx + dy * dy <= 1 && !(y > 38 && std::fabs(x - 80) < 10);
+      },
+      Metal(Rgb(130, 135, 150), 17, 43));
+  FillRect(c, 12, 29, 148, 31, Rgb(230, 130, 30));
+  // Bridge.
+  FillPolygon(c, {{48, 21}, {62, 7}, {98, 7}, {112, 21}}, Metal(Rgb(150, 155, 170), 7, 21));
+  for (int i = 0; i < 8; ++i) {
+    float x = 64 + i * 4.2f;
+    FillRect(c, x, 11, x + 2.4f, 14, Rgb(150, 230, 255));
+  }
+  FillRect(c, 79, 1, 81, 7, Rgb(150, 150, 170));
+  Glow(c, 80, 2, 3, Rgb(255, 60, 60), 0.9f);
+  // Hull lights.
+  for (int i = 0; i < 9; ++i) {
+    float x = 20 + i * 15.0f;
+    FillEllipse(c, x, 36, 1.4f, 1.1f, Solid(i % 2 ? Rgb(255, 230, 120) : Rgb(255, 90, 70)));
+  }
+  // Bomb bay opening.
+  FillRect(c, 70, 39, 90, 44, Rgb(60, 20, 20));
+  FillRect(c, 72, 41, 88, 43, Rgb(255, 120, 40));
+  if (!wreck) return c;
+
+  // The hit / wreck picture: scorched, torn and burning.
+  Canvas w(160, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 160; ++x) {
+      Color p = c.Get(x, y);
+      if (p.a <= 0) continue;
+      float n = Fbm(x * 0.12f, y * 0.12f, 3, 0, 31);
+      Color hot = Mix(Rgb(255, 90, 40), Rgb(255, 220, 120), n);
+      Color col = Mix(p, Rgb(70, 30, 25), 0.35f + 0.4f * Smooth(0.45f, 0.7f, n));
+      col = Mix(col, hot, 0.35f * Smooth(0.62f, 0.8f, n));
+      col.a = p.a;
+      if (n < 0.3f && y > 30 && y < 46) continue;  // torn holes
+      w.Set(x, y, col);
+    }
+  static const Vec fires[] = {{40, 24}, {96, 18}, {126, 30}, {68, 34}, {18, 32}};
+  for (const Vec& f : fires) {
+    Glow(w, f.x, f.y, 11, Rgb(255, 130, 30), 0.9f);
+    FillPolygon(w,
+                {{f.x - 4, f.y + 3},
+                 {f.x - 1.5f, f.y - 7},
+                 {f.x + 0.5f, f.y - 3},
+                 {f.x + 2.5f, f.y - 9},
+                 {f.x + 4.5f, f.y + 3}},
+                VGrad(Rgb(255, 250, 170), Rgb(240, 80, 20), f.y - 9, f.y + 3));
+  }
+  return w;
+}
+
+Canvas Bomb() {
+  Canvas c(4, 50);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 4; ++x) {
+      float t = y / 49.0f;
+      bool core = x == 1 || x == 2;
+      if (y < 38) {
+        // The trail: every other pixel on the outer columns, fading upward.
+        if (!core && ((x + y) & 1)) continue;
+        if (y < 6 && ((y & 1) == 0)) continue;
+        Color col = Mix(Rgb(110, 30, 20), Rgb(255, 130, 40), t);
+        c.Set(x, y, core ? col : Scale(col, 0.7f));
+      } else if (y < 49) {
+        float u = (y - 38) / 10.0f;
+        Color col = core ? Mix(Rgb(255, 230, 150), Rgb(255, 255, 255), u)
+                         : Mix(Rgb(255, 140, 40), Rgb(255, 200, 80), u);
+        c.Set(x, y, col);
+      } else if (core) {
+        c.Set(x, y, Rgb(255, 220, 140));
+      }
+    }
+  return c;
+}
+
+Canvas SceneryTower() {
+  Canvas c(120, 300);
+  // Rock at the foot.
+  FillPolygon(
+      c, {{4, 300}, {12, 282}, {30, 272}, {52, 268}, {78, 270}, {98, 278}, {114, 290}, {118, 300}},
+      [](float x, float y) {
+        float n = Fbm(x * 0.15f, y * 0.15f, 3, 0, 8);
+        return Mix(Rgb(70, 60, 80), Rgb(25, 22, 38), Clamp01((y - 268) / 32 + (n - 0.5f) * 0.6f));
+      });
+  // Shaft: a tapering column.
+  FillPolygon(c, {{50, 272}, {54, 60}, {66, 60}, {70, 272}}, [](float x, float) {
+    float side = Clamp01((x - 50) / 20);
+    Color col = Mix(Rgb(150, 140, 180), Rgb(40, 36, 64), side);
+    return col;
+  });
+  // Support legs.
+  FillPolygon(c, {{34, 272}, {52, 200}, {55, 200}, {40, 272}}, Solid(Rgb(70, 64, 100)));
+  FillPolygon(c, {{86, 272}, {68, 200}, {65, 200}, {80, 272}}, Solid(Rgb(50, 46, 76)));
+  // Pod.
+  FillEllipse(c, 60, 54, 30, 11, Metal(Rgb(130, 125, 165), 43, 65));
+  FillEllipse(c, 60, 47, 20, 7, Metal(Rgb(150, 145, 185), 40, 54));
+  for (int i = 0; i < 13; ++i) {
+    float x = 34 + i * 4.2f;
+    if (Hash01(static_cast<uint32_t>(i), 71) < 0.25f) continue;
+    FillRect(c, x, 54, x + 2.2f, 57, i % 3 ? Rgb(255, 220, 130) : Rgb(150, 230, 255));
+  }
+  // Mast and beacon.
+  FillRect(c, 59, 8, 61, 40, Rgb(170, 165, 200));
+  FillRect(c, 54, 26, 66, 27.5f, Rgb(140, 135, 170));
+  Glow(c, 60, 8, 8, Rgb(255, 40, 40), 0.9f);
+  FillEllipse(c, 60, 8, 2, 2, Solid(Rgb(255, 200, 190)));
+  // Window lights up the shaft.
+  for (int y = 80; y < 260; y += 14)
+    FillRect(c, 59, static_cast<float>(y), 61, y + 4.0f, Rgb(255, 210, 120));
+  Glow(c, 60, 180, 6, Rgb(255, 60, 60), 0.5f);
+  return c;
+}
+
+Canvas SceneryMast() {
+  Canvas c(214, 300);
+  // Lattice mast in the middle.
+  const float cx = 107, top = 12, foot = 292;
+  auto halfWidth = [&](float y) { return 3 + (y - top) / (foot - top) * 19; };
+  Color steel = Rgb(60, 56, 88);
+  FillCapsule(c, {cx - halfWidth(foot), foot}, {cx - halfWidth(top), top}, 1.2f, steel);
+  FillCapsule(c, {cx + halfWidth(foot), foot}, {cx + halfWidth(top), top}, 1.2f, steel);
+  float prev = foot;
+  for (float y = foot - 22; y > top + 10; y -= 22 * (0.6f + 0.4f * (y - top) / (foot - top))) {
+    float a = halfWidth(prev), b = halfWidth(y);
+    FillCapsule(c, {cx - a, prev}, {cx + b, y}, 0.6f, steel);
+    FillCapsule(c, {cx + a, prev}, {cx - b, y}, 0.6f, steel);
+    FillCapsule(c, {cx - b, y}, {cx + b, y}, 0.7f, steel);
+    prev = y;
+  }
+  FillRect(c, cx - 0.8f, 0, cx + 0.8f, top + 2, Rgb(90, 86, 120));
+  for (float y : {4.0f, 100.0f, 190.0f}) {
+    Glow(c, cx, y, 8, Rgb(255, 40, 30), 0.95f);
+    FillEllipse(c, cx, y, 1.8f, 1.8f, Solid(Rgb(255, 190, 170)));
+  }
+  // Dish.
+  FillEllipse(c, cx + 9, 70, 5, 9, VGrad(Rgb(150, 150, 180), Rgb(60, 60, 90), 61, 79));
+  // Pines, darker toward the ground, lit faintly by the dusk from the left.
+  struct Pine {
+    float x, h, w;
+  };
+  static const Pine pines[] = {{14, 120, 28}, {34, 150, 32},  {56, 96, 26},   {76, 70, 22},
+                               {140, 84, 24}, {162, 138, 30}, {186, 110, 30}, {204, 74, 20}};
+  for (const Pine& p : pines) {
+    float base = 300, tip = base - p.h;
+    FillRect(c, p.x - 1.5f, base - 10, p.x + 1.5f, base, Rgb(40, 28, 30));
+    std::vector<Vec> poly;
+    int tiers = 6;
+    poly.push_back({p.x, tip});
+    for (int i = 1; i <= tiers; ++i) {
+      float y = tip + (base - 8 - tip) * i / tiers;
+      float w = p.w / 2 * (0.35f + 0.65f * i / tiers);
+      poly.push_back({p.x + w, y});
+      if (i < tiers) poly.push_back({p.x + w * 0.45f, y - 2});
+    }
+    for (int i = tiers; i >= 1; --i) {
+      float y = tip + (base - 8 - tip) * i / tiers;
+      float w = p.w / 2 * (0.35f + 0.65f * i / tiers);
+      if (i < tiers) poly.push_back({p.x - w * 0.45f, y - 2});
+      poly.push_back({p.x - w, y});
+    }
+    FillPolygon(c, poly, [p](float x, float y) {
+      float side = Clamp01((x - (p.x - p.w / 2)) / p.w);
+      Color col = Mix(Rgb(40, 70, 70), Rgb(12, 28, 34), side);
+      return Mix(col, Rgb(10, 16, 22), Clamp01((y - 200) / 100));
+    });
+  }
+  // Hut at the mast's foot.
+  FillPolygon(c, {{92, 300}, {92, 280}, {107, 270}, {122, 280}, {122, 300}},
+              Solid(Rgb(50, 44, 60)));
+  FillRect(c, 100, 284, 106, 290, Rgb(255, 210, 120));
+  Glow(c, 103, 287, 7, Rgb(255, 190, 90), 0.4f);
+  return c;
+}
+
+Canvas Smoke(int k) {
+  static const float radius[] = {3.2f, 4.6f, 5.8f, 6.8f, 7.5f};
+  static const Color col[] = {Rgb(240, 200, 150), Rgb(175, 170, 168), Rgb(145, 142, 145),
+                              Rgb(115, 112, 120), Rgb(92, 90, 100)};
+  static const float holes[] = {0, 0, 0.12f, 0.3f, 0.5f};
+  Canvas c(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      float dx = x + 0.5f - 8, dy = y + 0.5f - 8;
+      float d = std::sqrt(dx * dx + dy * dy);
+      float n = Fbm(x * 0.4f, y * 0.4f, 2, 0, 12 + static_cast<uint32_t>(k));
+      float r = radius[k] * (0.85f + n * 0.3f);
+      float cover = Clamp01(r - d + 0.5f);
+      if (cover <= 0) continue;
+      if (holes[k] > 0 && Bayer(x, y) < holes[k] * (0.5f + d / r)) continue;
+      float shade = 1.15f - 0.45f * Clamp01((dx + dy + r) / (2 * r));
+      Color cc = Scale(col[k], shade);
+      c.Blend(x, y, Color{Clamp01(cc.r), Clamp01(cc.g), Clamp01(cc.b), 1}, cover);
+    }
+  return c;
+}
+
+Canvas Blast(int k) {
+  static const float rx[] = {36, 50, 65, 78, 88, 93, 96, 97, 98};
+  static const float ry[] = {26, 33, 41, 47, 52, 55, 56, 57, 58};
+  static const float heat[] = {1.0f, 1.0f, 0.95f, 0.82f, 0.66f, 0.5f, 0.36f, 0.24f, 0.14f};
+  static const float smoke[] = {0, 0, 0.06f, 0.18f, 0.35f, 0.55f, 0.72f, 0.85f, 0.93f};
+  static const float holes[] = {0, 0, 0, 0, 0.02f, 0.1f, 0.25f, 0.42f, 0.62f};
+  Canvas c(200, 120);
+  // Lower, wider fireball hugging the ground, and a rising column.
+  Fireball(c, 100, 72, rx[k], ry[k] * 0.8f, heat[k], smoke[k], holes[k], 99);
+  if (k >= 2)
+    Fireball(c, 100, 62 - k * 3.5f, rx[k] * 0.42f, ry[k] * 0.7f, std::min(1.0f, heat[k] + 0.1f),
+             smoke[k], holes[k], 55);
+  if (k >= 1 && k <= 4) {
+    // Shock ring.
+    float r = rx[k] * 1.05f + 6;
+    c.Fill(
+        0, 0, 200, 120,
+        [&](float x, float y) {
+          float dx = (x - 100) / r, dy = (y - 72) / (r * 0.45f);
+          float d = std::sqrt(dx * dx + dy * dy);
+          return std::fabs(d - 1) < 0.035f;
+        },
+        Solid(Rgb(255, 240, 200, 0.9f - k * 0.15f)));
+  }
+  if (k < 5) Glow(c, 100, 70, rx[k] * 0.9f, Rgb(255, 190, 80), 0.55f - k * 0.1f);
+  if (k >= 1 && k <= 6) {
+    Rng rng(17);
+    for (int i = 0; i < 16; ++i) {
+      float a = rng.Range(kPi * 1.05f, kPi * 1.95f), sp = rng.Range(0.7f, 1.2f);
+      float d = std::min(95.0f, rx[k] * sp + 8);
+      Vec p{100 + std::cos(a) * d, 72 + std::sin(a) * d * 0.6f};
+      Vec q{100 + std::cos(a) * (d - 6), 72 + std::sin(a) * (d - 6) * 0.6f};
+      if (p.y < 1) continue;
+      FillCapsule(c, q, p, 0.9f, FireColor(0.95f - k * 0.09f));
+    }
+  }
+  return c;
+}
+
+Canvas Debris(int k) {
+  Canvas c(32, 32);
+  auto hot = [](float, float) { return Rgb(255, 150, 50); };
+  std::vector<Vec> shape;
+  switch (k) {
+    case 0:
+      shape = {{9, 20}, {15, 8}, {18, 14}, {24, 11}, {21, 23}, {14, 22}};
+      break;
+    case 1:
+      shape = {{8, 14}, {20, 9}, {25, 15}, {22, 22}, {10, 21}};
+      break;
+    case 2:
+      shape = {{7, 18}, {22, 10}, {25, 13}, {10, 22}};
+      break;
+    default:
+      break;
+  }
+  if (k < 3) {
+    Glow(c, 16, 16, 12, Rgb(255, 120, 30), 0.6f);
+    FillPolygon(c, shape, hot);
+    std::vector<Vec> inner;
+    for (const Vec& v : shape) inner.push_back({16 + (v.x - 16) * 0.78f, 16 + (v.y - 16) * 0.78f});
+    FillPolygon(c, inner, [](float x, float y) {
+      float n = Fbm(x * 0.5f, y * 0.5f, 2, 0, 3);
+      return Mix(Rgb(150, 145, 150), Rgb(50, 48, 56), Clamp01((x + y - 16) / 32 + (n - 0.5f)));
+    });
+  } else {
+    // The hit spark: a bright star.
+    Glow(c, 16, 16, 14, Rgb(255, 200, 80), 0.8f);
+    for (int i = 0; i < 4; ++i) {
+      float a = i * kPi / 4 + 0.2f;
+      float len = i % 2 ? 8.0f : 13.0f;
+      FillCapsule(c, {16 - std::cos(a) * len, 16 - std::sin(a) * len},
+                  {16 + std::cos(a) * len, 16 + std::sin(a) * len}, i % 2 ? 0.7f : 1.0f,
+                  Rgb(255, 240, 170));
+    }
+    FillEllipse(c, 16, 16, 3, 3, Solid(Rgb(255, 255, 255)));
+  }
+  return c;
+}
+
+Canvas Jammer(int k) {
+  Canvas c(30, 36);
+  // Waves sent out from the antenna, moving outward frame by frame.
+  for (int i = 0; i < 2; ++i) {
+    float r = 4 + std::fmod(k * 3.0f + i * 4.5f, 9.0f);
+    FillArc(c, 15, 8, r, 1.3f, -kPi * 0.85f, -kPi * 0.15f, Rgb(120, 255, 255, 1.0f - (r - 4) / 12));
+  }
+  FillCapsule(c, {15, 8}, {15, 20}, 0.9f, Rgb(170, 170, 190));
+  Glow(c, 15, 8, 4, k == 0 ? Rgb(255, 255, 120) : Rgb(120, 255, 255), 0.9f);
+  FillEllipse(c, 15, 8, 1.6f, 1.6f, Solid(Rgb(255, 255, 230)));
+  // Body.
+  FillPolygon(c, {{5, 24}, {9, 17}, {21, 17}, {25, 24}, {21, 32}, {9, 32}},
+              Metal(Rgb(130, 90, 170), 17, 32));
+  FillRect(c, 9, 23.5f, 21, 25.5f, Rgb(40, 20, 60));
+  for (int i = 0; i < 3; ++i) {
+    bool on = i == k;
+    FillRect(c, 10.5f + i * 3.5f, 23.8f, 12.5f + i * 3.5f, 25.2f,
+             on ? Rgb(255, 90, 90) : Rgb(110, 40, 50));
+  }
+  Glow(c, 15, 33, 6, Rgb(160, 120, 255), 0.7f);
+  FillEllipse(c, 15, 33, 4, 1.5f, Solid(Rgb(220, 200, 255)));
+  return c;
+}
+
+Canvas Splitter() {
+  Canvas c(32, 32);
+  Glow(c, 16, 16, 15, Rgb(60, 200, 255), 0.55f);
+  // Four shards that come apart when it is shot down.
+  for (int q = 0; q < 4; ++q) {
+    float sx = (q & 1) ? 1.0f : -1.0f, sy = (q & 2) ? 1.0f : -1.0f;
+    Vec a{16 + sx * 1.2f, 16 + sy * 1.2f}, b{16 + sx * 12.5f, 16 + sy * 1.8f},
+        d{16 + sx * 1.8f, 16 + sy * 12.5f}, e{16 + sx * 10, 16 + sy * 10};
+    FillPolygon(c, {a, b, e, d}, [sx, sy](float x, float y) {
+      float t = Clamp01(((x - 16) * sx + (y - 16) * sy) / 16);
+      bool lit = sx < 0 && sy < 0;
+      Color inner = lit ? Rgb(220, 255, 255) : Rgb(120, 220, 240);
+      return Mix(inner, Rgb(20, 90, 150), t);
+    });
+  }
+  FillEllipse(c, 16, 16, 3.2f, 3.2f, Solid(Rgb(255, 120, 230)));
+  Glow(c, 16, 16, 6, Rgb(255, 100, 220), 0.8f);
+  return c;
+}
+
+Canvas Splinter() {
+  Canvas c(22, 22);
+  Glow(c, 11, 11, 10, Rgb(60, 200, 255), 0.5f);
+  FillPolygon(c, {{11, 2}, {18, 9}, {13, 19}, {4, 13}}, [](float x, float y) {
+    float t = Clamp01((x + y - 8) / 24);
+    return Mix(Rgb(230, 255, 255), Rgb(20, 100, 160), t);
+  });
+  FillCapsule(c, {11, 3}, {6, 12}, 0.6f, Rgb(255, 255, 255));
+  return c;
+}
+
+}  // namespace art
