@@ -100,7 +100,11 @@ struct Svf {
   }
 };
 
-// Remove DC, fade the ends so nothing clicks, scale the peak to `peak`.
+// The game sums the music and up to ten effects with saturation: every sound gives up the same
+// share of its level so that a busy moment seldom clips, and the balance between them stays.
+constexpr float kMixHeadroom = 0.6f;
+
+// Remove DC, fade the ends so nothing clicks, scale the peak to `peak` (before the headroom).
 // `drive` above 0 saturates softly first, for sounds that should be dense and loud.
 Pcm Finish(std::vector<float> x, float peak, int channels = 1, float drive = 0) {
   for (int ch = 0; ch < channels; ++ch) {
@@ -147,7 +151,7 @@ Pcm Finish(std::vector<float> x, float peak, int channels = 1, float drive = 0) 
   out.channels = channels;
   out.samples.resize(x.size());
   for (size_t i = 0; i < x.size(); ++i)
-    out.samples[i] = static_cast<int16_t>(std::lround(x[i] / mx * peak * 32767.0f));
+    out.samples[i] = static_cast<int16_t>(std::lround(x[i] / mx * peak * kMixHeadroom * 32767.0f));
   return out;
 }
 
