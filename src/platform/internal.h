@@ -18,6 +18,8 @@ Device* InstalledDevice();
 void SyncFocus();
 
 // Per-unit state, freed by ResetPlatformState.
+// Ends a sound system left alive, with its buffers and its stream on the old device.
+void ResetAudio();
 void ResetWindows();
 void ResetDisplay();
 void ResetFiles();

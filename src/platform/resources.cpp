@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
-
 // A registered resource; HRSRC and HGLOBAL point at these.
 struct HRSRC__ {
   std::string name;
@@ -29,8 +27,9 @@ bool Same(const char* want, const std::string& text, uintptr_t id) {
   return id == 0 && strcasecmp(want, text.c_str()) == 0;
 }
 
-bool OurModule(HMODULE m) {
-  return m == nullptr || m == GetModuleHandleA(nullptr);
+// There is one program: whatever instance handle the caller holds means it.
+bool OurModule(HMODULE) {
+  return true;
 }
 
 HRSRC__* Known(const void* h) {

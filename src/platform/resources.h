@@ -15,7 +15,7 @@
 void RegisterResource(const char* name, const char* type, const void* data, size_t size);
 void ClearResources();
 
-// module nullptr or the program's: the registry.
+// Any module handle (there is only the program): the registry.
 HRSRC FindResourceA(HMODULE module, const char* name, const char* type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 void* LockResource(HGLOBAL data);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <vector>
 
 #include "fixture.h"
@@ -138,6 +139,76 @@ TEST(SdlDummy, PresentsThePageThroughThePalette) {
   }
   dd->Release();
   DestroyWindow(hwnd);
+  SetDevice(nullptr);
+}
+
+struct Got {
+  UINT msg;
+  WPARAM wParam;
+};
+std::vector<Got> got;
+
+LRESULT Record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_CREATE && msg != WM_NCDESTROY) got.push_back({msg, wParam});
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST(SdlDummy, EventsBecomeWindowMessages) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SdlDevice dev(false);
+  ASSERT_TRUE(dev.Init()) << dev.Error();
+  SetDevice(&dev);
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = &Record;
+  wc.lpszClassName = "Vortane";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, "Vortane", "Vortane", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  got.clear();
+
+  auto key = [](Uint32 type, SDL_Keycode sym, SDL_Scancode scan, int repeat) {
+    SDL_Event e = {};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = static_cast<Uint8>(repeat);
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scan;
+    SDL_PushEvent(&e);
+  };
+  key(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, 0);
+  key(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, 1);  // auto-repeat
+  key(SDL_KEYUP, SDLK_LALT, SDL_SCANCODE_LALT, 0);
+  key(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10, 0);
+  SDL_Event t = {};
+  t.type = SDL_TEXTINPUT;
+  std::strcpy(t.text.text, "a\xc3\xa9Z");  // the accented letter is not ASCII: dropped
+  SDL_PushEvent(&t);
+  key(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0);
+  key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+  SDL_Event w = {};
+  w.type = SDL_WINDOWEVENT;
+  w.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&w);
+  w.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&w);
+
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  const std::vector<std::pair<UINT, WPARAM>> want = {
+      {WM_KEYDOWN, VK_MENU},   {WM_KEYDOWN, VK_MENU}, {WM_KEYUP, VK_MENU},   {WM_KEYDOWN, VK_F10},
+      {WM_CHAR, 'a'},          {WM_CHAR, 'Z'},        {WM_KEYDOWN, VK_BACK}, {WM_CHAR, 8},
+      {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13},         {WM_ACTIVATEAPP, 0},   {WM_CLOSE, 0},
+      {WM_DESTROY, 0}};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].msg, want[i].first) << i;
+    EXPECT_EQ(got[i].wParam, want[i].second) << i;
+  }
+  EXPECT_FALSE(PlatformAppActive());
+  EXPECT_FALSE(IsWindow(hwnd));
   SetDevice(nullptr);
 }
 

@@ -17,6 +17,7 @@ HeadlessDevice& Fallback() {
 }  // namespace
 
 void ResetPlatformState() {
+  platform::ResetAudio();
   platform::ResetDisplay();
   platform::ResetGdi();
   platform::ResetFiles();

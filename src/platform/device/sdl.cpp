@@ -236,6 +236,16 @@ void SdlDevice::Translate(const void* raw) {
     case SDL_QUIT:
       pending_.push_back(DeviceEvent{DeviceEvent::kClose, 0});
       break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The driver dropped our texture: make it again and show the page once more.
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, kPageW, kPageH);
+      Redraw();
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      Redraw();
+      break;
     default:
       break;
   }
@@ -305,7 +315,7 @@ void SdlDevice::SetDisplayActive(bool active) {
 }
 
 void SdlDevice::Redraw() {
-  if (renderer_ == nullptr) return;
+  if (renderer_ == nullptr || texture_ == nullptr) return;
   SDL_UpdateTexture(texture_, nullptr, argb_.data(), kPageW * 4);
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
@@ -339,7 +349,7 @@ void SdlDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* pale
 }
 
 bool SdlDevice::ReadPixels(std::vector<uint32_t>* pixels, int* width, int* height) {
-  if (renderer_ == nullptr) return false;
+  if (renderer_ == nullptr || texture_ == nullptr) return false;
   int ow = 0, oh = 0;
   if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
   // Draw the frame again and read it before it is presented: after a present the back
