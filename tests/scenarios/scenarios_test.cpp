@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -62,6 +63,14 @@ int64_t PaletteSum(const json& state) {
   return sum;
 }
 
+// The time of the first probe in the given mode, or 0.
+uint32_t FirstInMode(const std::map<uint32_t, json>& probes, int mode) {
+  for (const auto& [t, s] : probes) {
+    if (s["GameMode"] == mode) return t;
+  }
+  return 0;
+}
+
 bool AllBlack(const Image& image) {
   return std::all_of(image.Rgb.begin(), image.Rgb.end(), [](uint8_t v) { return v == 0; });
 }
@@ -74,14 +83,7 @@ TEST(Scenario, StartUpShowsTitleAndMainMenuBeforeAnyFrame) {
   Image title;
   ASSERT_TRUE(ReadBmp8(dir / "data" / "data4.ruk", title));
 
-  // Find the moment the menu came up.
-  uint32_t menuAt = 0;
-  for (const auto& [t, s] : probes) {
-    if (s["GameMode"] == 2) {
-      menuAt = t;
-      break;
-    }
-  }
+  uint32_t menuAt = FirstInMode(probes, 2);
   ASSERT_GT(menuAt, 0u) << "no main menu within 80 ms";
   for (const auto& [t, s] : probes) {
     SCOPED_TRACE(t);
@@ -118,13 +120,8 @@ TEST(Scenario, StartUpShowsTitleAndMainMenuBeforeAnyFrame) {
             0)
       << ReadText(queued / "replay.log");
   auto queuedProbes = LoadProbes(queued, 0, 80, 1);
-  uint32_t queuedMenuAt = 0;
-  for (const auto& [t, s] : queuedProbes) {
-    if (s["GameMode"] == 2) {
-      queuedMenuAt = t;
-      break;
-    }
-  }
+  uint32_t queuedMenuAt = FirstInMode(queuedProbes, 2);
+  ASSERT_GT(queuedMenuAt, 0u);
   EXPECT_EQ(queuedMenuAt + 3, menuAt);
   EXPECT_EQ(queuedProbes[queuedMenuAt]["Frames"], 0);
 
@@ -179,6 +176,33 @@ TEST(Scenario, ExitMenuFadesOutAndEndsTheProgram) {
   EXPECT_LT(end["Time"].get<int>(), 1200 + 1700);
 }
 
+TEST(Scenario, LostSurfacesComeBackWithoutAWord) {
+  fs::path dir = MakeRunDir("surface_loss");
+  ASSERT_EQ(RunReplay(dir, ScriptText("surface_loss.replay"), {"--until", "5400"}), 0)
+      << ReadText(dir / "replay.log");
+  // Over the menu: the title is back in slot 0 and the menu is drawn over it again.
+  Image title, menu;
+  ASSERT_TRUE(ReadBmp8(dir / "data" / "data4.ruk", title));
+  ASSERT_TRUE(ReadPng(dir / "menu.png", menu));
+  for (int y : {0, 100, 400, 479}) {
+    for (int x = 0; x < 640; x += 7) EXPECT_EQ(menu.At(x, y), title.At(x, y)) << x << "," << y;
+  }
+  EXPECT_GT(DifferentPixels(menu, title), 1000);
+  // In play: the frames run on at their pace, and the page shows the game again.
+  json before = ReadJson(dir / "before.json");
+  json after = ReadJson(dir / "after.json");
+  ASSERT_EQ(before["GameMode"], 1);
+  EXPECT_EQ(after["GameMode"], 1);
+  int frames =
+      after["GameState"]["FrameCount"].get<int>() - before["GameState"]["FrameCount"].get<int>();
+  EXPECT_GE(frames, 8);
+  EXPECT_LE(frames, 10);
+  EXPECT_TRUE(after["MessageBoxes"].empty()) << after["MessageBoxes"].dump();
+  Image play;
+  ASSERT_TRUE(ReadPng(dir / "play.png", play));
+  EXPECT_FALSE(AllBlack(play));
+}
+
 TEST(Scenario, MissingPictureEndsStartUpWithOneBox) {
   fs::path dir = MakeRunDir("missing_picture", {"data8.ruk"});
   ASSERT_EQ(RunReplay(dir, ScriptText("missing_picture.replay"), {}), 0)
@@ -198,14 +222,6 @@ TEST(Scenario, MissingPictureEndsStartUpWithOneBox) {
 }  // namespace
 
 namespace {
-
-// The first probe in play, and the time of the Return that started the game.
-uint32_t PlayStart(const std::map<uint32_t, json>& probes) {
-  for (const auto& [t, s] : probes) {
-    if (s["GameMode"] == 1) return t;
-  }
-  return 0;
-}
 
 std::vector<json> SoundsBetween(const json& state, uint32_t from, uint32_t to) {
   std::vector<json> out;
@@ -257,7 +273,7 @@ TEST(Scenario, StartGameFadesZoomsGetReadyAndStartsLevelOne) {
       0)
       << ReadText(dir / "replay.log");
   auto probes = LoadProbes(dir, 400, 7000, 50);
-  uint32_t play = PlayStart(probes);
+  uint32_t play = FirstInMode(probes, 1);
   ASSERT_GT(play, 500u) << "the game never started";
 
   // The fade: from the Return on, each probe shows every channel of the title's palette some
@@ -336,8 +352,8 @@ TEST(Scenario, StartGameFadesZoomsGetReadyAndStartsLevelOne) {
 
 TEST(Scenario, FirstWaveComesAtFrameHundred) {
   fs::path dir = MakeRunDir("wave_100");
-  ASSERT_EQ(RunReplay(dir, ScriptText("wave_100.replay") + Probes(3000, 13000, 100),
-                      {"--until", "13100"}),
+  ASSERT_EQ(RunReplay(dir, ScriptText("wave_100.replay") + Probes(3000, 12000, 100),
+                      {"--until", "12100"}),
             0)
       << ReadText(dir / "replay.log");
   auto probes = LoadProbes(dir, 3000, 12000, 100);
@@ -403,21 +419,26 @@ TEST(Scenario, ShootingAFighterScores999) {
             0)
       << ReadText(dir / "replay.log");
   auto probes = LoadProbes(dir, from, to, step);
-  // The first probe with points, and the one before it.
+  // The first two probes between which a fighter went down: one fewer, the schedule running on
+  // (a restart after a lost life clears the table too).
   const json* before = nullptr;
   const json* after = nullptr;
+  const json* prev = nullptr;
   for (const auto& [t, s] : probes) {
-    if (s["GameState"]["Score"] != 0) {
+    if (prev && s["GameMode"] == 1 && (*prev)["GameMode"] == 1 &&
+        s["GameState"]["FrameCount"] > (*prev)["GameState"]["FrameCount"] &&
+        CountKind(s, 100) < CountKind(*prev, 100)) {
+      before = prev;
       after = &s;
       break;
     }
-    before = &s;
+    prev = &s;
   }
-  ASSERT_NE(after, nullptr) << "nothing shot down by " << to << " ms";
-  ASSERT_NE(before, nullptr);
+  ASSERT_NE(after, nullptr) << "no fighter shot down by " << to << " ms";
   SCOPED_TRACE("shot down between " + std::to_string((*before)["Time"].get<int>()) + " and " +
                std::to_string((*after)["Time"].get<int>()) + " ms");
-  EXPECT_EQ((*after)["GameState"]["Score"], 999);
+  EXPECT_EQ((*after)["GameState"]["Score"].get<int>() - (*before)["GameState"]["Score"].get<int>(),
+            999);
   EXPECT_EQ((*before)["GameState"]["Dying"], 0);
   EXPECT_EQ(CountKind(*after, 100), CountKind(*before, 100) - 1);
   EXPECT_EQ((*after)["GameState"]["EnemyCount"],

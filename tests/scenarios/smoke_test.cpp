@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -45,36 +48,71 @@ bool WaitFor(pid_t pid, int ms, int* status) {
   return false;
 }
 
+// Reads and drops whatever arrives at a named pipe until told to stop: the disk audio driver
+// without its pacing writes as fast as it can, so its output goes through a pipe, not a file.
+class PipeDrain {
+ public:
+  explicit PipeDrain(const fs::path& fifo) {
+    fd_ = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd_ >= 0) thread_ = std::thread([this] { Run(); });
+  }
+  ~PipeDrain() { Stop(); }
+  bool Open() const { return fd_ >= 0; }
+  uint64_t Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    return bytes_;
+  }
+
+ private:
+  void Run() {
+    char buffer[65536];
+    while (!stop_) {
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes_ += static_cast<uint64_t>(n);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  }
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> bytes_{0};
+  std::thread thread_;
+};
+
 TEST(Smoke, RealProgramReachesTheMenuAndQuitsCleanly) {
   fs::path dir = MakeRunDir("smoke");
-  fs::path audio = dir / "audio.raw";
+  fs::path audio = dir / "audio.fifo";
+  ASSERT_EQ(mkfifo(audio.c_str(), 0600), 0) << std::strerror(errno);
+  PipeDrain drain(audio);
+  ASSERT_TRUE(drain.Open());
   pid_t pid = Start(dir, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
                           "SDL_DISKAUDIOFILE=" + audio.string(), "SDL_DISKAUDIODELAY=0"});
   ASSERT_GT(pid, 0);
-  // The menu comes up a few milliseconds after start-up; give a slow machine time to load.
+  // The menu comes up a few milliseconds after start-up; give a slow machine time to load. A
+  // failed start-up would end the program by itself.
   int status = 0;
-  bool endedEarly = WaitFor(pid, 2000, &status);
-  if (endedEarly) {
-    ADD_FAILURE() << "the program ended before it was asked to, status " << status << "\n"
-                  << ReadText(dir / "vortane.log");
-    return;
+  if (WaitFor(pid, 1500, &status)) {
+    FAIL() << "the program ended before it was asked to, status " << status << "\n"
+           << ReadText(dir / "vortane.log");
   }
   // SDL turns SIGTERM into its quit event, which the device delivers as WM_CLOSE.
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  bool ended = WaitFor(pid, 10000, &status);
-  if (!ended) {
+  if (!WaitFor(pid, 10000, &status)) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     FAIL() << "no exit within 10 s of the quit request\n" << ReadText(dir / "vortane.log");
   }
+  uint64_t audioBytes = drain.Stop();
   EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n"
                                  << ReadText(dir / "vortane.log");
   EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(dir / "vortane.log");
-  // The sound system opened the disk device and played into it: the game ran with audio. The
-  // undelayed driver writes as fast as it can, so the file goes at once.
-  std::error_code ec;
-  EXPECT_GT(fs::file_size(audio, ec), 0u) << ec.message();
-  fs::remove(audio, ec);
+  // The sound system opened the disk device and the mixer fed it: the game ran with audio.
+  EXPECT_GT(audioBytes, 0u);
   // The menu does not touch the high scores.
   EXPECT_FALSE(fs::exists(dir / "data" / "high.scr"));
 }
