@@ -45,12 +45,11 @@ void Paint(const Placement& p) {
 }
 
 // A lost buffer: the pictures it is painted from are brought back first, then it is restored
-// and repainted. 1 when it can be drawn from.
-int32_t RepairBkg() {
-  if (RestoreSurfaces() != DD_OK) return 0;
-  if (BkgBuffer->Restore() != DD_OK) return 0;
+// and repainted. Whatever fails is tried again by the next frame.
+void RepairBkg() {
+  if (RestoreSurfaces() != DD_OK) return;
+  if (BkgBuffer->Restore() != DD_OK) return;
   for (int32_t i = 0; i < PlacementCount; ++i) Paint(Placements[i]);
-  return 1;
 }
 
 // Rows that the per-row tables can hold of a world H pixels high.
@@ -163,7 +162,12 @@ void SetBkgY(int32_t layer, int32_t y) {
 void DrawBkg() {
   if (BkgBuffer == nullptr || DisplayState.BackBuffer == nullptr) return;
   if (ScrollY < 0 || ScrollY + DrawHeight > BkgRows) return;
-  if (BkgBuffer->IsLost() == DDERR_SURFACELOST && RepairBkg() == 0) return;
+  // A loss ends the background for this frame, as one met by a band would; the buffer is
+  // repaired now so that the next frame draws it fully.
+  if (BkgBuffer->IsLost() == DDERR_SURFACELOST) {
+    RepairBkg();
+    return;
+  }
   const int32_t* offsets = RowOffset + ScrollY;
   int32_t start = 0;
   for (int32_t y = 1; y <= DrawHeight; ++y) {

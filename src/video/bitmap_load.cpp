@@ -80,7 +80,8 @@ UINT ReadCount(HFILE file, void* buffer, UINT bytes) {
 
 // Colours from a BMP file: header of exactly 40 bytes, the 1024 bytes at offset 54 taken as
 // read, the announced entries swapped from blue-green-red into red-green-blue. A short or failed
-// read replaces only the bytes it gave, and only whole entries that were read are swapped.
+// table read replaces only the bytes it gave; the announced entries are swapped all the same. A
+// file too short for its headers announces nothing.
 void FileColours(HFILE file, PALETTEENTRY* entries) {
   uint8_t fileHeader[14];
   uint8_t header[40] = {};
@@ -92,9 +93,7 @@ void FileColours(HFILE file, PALETTEENTRY* entries) {
   UINT gotTable = ReadCount(file, table, sizeof table);
   std::memcpy(entries, table, gotTable);
   if (ReadU32(header) != 40) return;
-  int32_t n = TableColours(header);
-  int32_t whole = static_cast<int32_t>(gotTable / 4);
-  if (n > whole) n = whole;
+  const int32_t n = TableColours(header);
   for (int32_t i = 0; i < n; ++i) {
     BYTE first = entries[i].peRed;
     entries[i].peRed = entries[i].peBlue;

@@ -182,12 +182,23 @@ TEST_F(BackgroundTest, ALossEndsTheBackgroundForThisFrameAndALostBufferIsRepaint
   EXPECT_EQ(Pixel(DisplayState.BackBuffer, 5, 5), 0);
   DrawBkg();
   EXPECT_EQ(Pixel(DisplayState.BackBuffer, 5, 5), 45);
-  // Everything lost, the background buffer too: it is painted again from its tiles.
+  // Everything lost, the background buffer too: it is painted again from its tiles, and this
+  // frame's background is still given up.
   dev.LoseSurfacesNow();
   DrawBkg();
   EXPECT_EQ(BkgBuffer->IsLost(), DD_OK);
+  EXPECT_EQ(DisplayState.Slots[1].Surface->IsLost(), DD_OK);
   EXPECT_EQ(Pixel(BkgBuffer, 1279, 639), 45);
+  EXPECT_EQ(Pixel(DisplayState.BackBuffer, 639, 449), 0);
+  DrawBkg();
   EXPECT_EQ(Pixel(DisplayState.BackBuffer, 639, 449), 45);
+  // A restore that fails leaves the buffer lost; the next frame tries again.
+  dev.LoseSurfacesNow(1);
+  DrawBkg();
+  EXPECT_EQ(BkgBuffer->IsLost(), DDERR_SURFACELOST);
+  DrawBkg();
+  EXPECT_EQ(BkgBuffer->IsLost(), DD_OK);
+  EXPECT_EQ(Pixel(BkgBuffer, 0, 0), 45);
 }
 
 TEST_F(BackgroundTest, NoBufferEndsTheGameAndNothingIsDrawnFromIt) {

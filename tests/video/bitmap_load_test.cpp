@@ -3,6 +3,7 @@
 #include "video/bitmap_load.h"
 
 #include <cstring>
+#include <utility>
 
 #include "video/display.h"
 #include "video_fixture.h"
@@ -81,37 +82,32 @@ TEST_F(BitmapLoadTest, FileColourTableRules) {
     const char* what;
     uint32_t biSize, bitCount, clrUsed;
     size_t tableBytes;
-    int swapped;    // entries turned from blue-green-red into red-green-blue
-    size_t asRead;  // table bytes taken one for one; the rest stay the cube
+    int swapped;  // entries turned from blue-green-red into red-green-blue
   } cases[] = {
-      {"256 colours", 40, 8, 0, 1024, 256, 1024},
-      {"16 colours: the bytes after the table as read", 40, 4, 0, 1024, 16, 1024},
-      {"biClrUsed counts", 40, 8, 20, 1024, 20, 1024},
-      {"biClrUsed past 256", 40, 8, 300, 1024, 256, 1024},
-      {"header not 40 bytes", 108, 8, 0, 1024, 0, 1024},
-      {"more than 8 bits", 40, 24, 0, 1024, 0, 1024},
-      {"file ends inside the table", 40, 8, 0, 40, 10, 40},
-      {"file ends inside an entry", 40, 8, 0, 42, 10, 42},
+      {"256 colours", 40, 8, 0, 1024, 256},
+      {"16 colours: the bytes after the table as read", 40, 4, 0, 1024, 16},
+      {"biClrUsed counts", 40, 8, 20, 1024, 20},
+      {"biClrUsed past 256", 40, 8, 300, 1024, 256},
+      {"header not 40 bytes", 108, 8, 0, 1024, 0},
+      {"more than 8 bits", 40, 24, 0, 1024, 0},
+      // The bytes the file gives replace the cube's; the announced entries are swapped all the
+      // same, cube bytes and all.
+      {"file ends inside the table", 40, 8, 0, 40, 256},
+      {"file ends inside an entry", 40, 8, 0, 42, 256},
+      {"file ends inside a 16-colour table", 40, 4, 0, 22, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const char* name = PathFor("pal.bmp");
     vtest::WriteFile(name, PaletteFile(c.biSize, c.bitCount, c.clrUsed, c.tableBytes));
     Entries got = PaletteOf(name);
-    for (int i = 0; i < 256; ++i) {
-      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&got.e[i]);
-      for (int b = 0; b < 4; ++b) {
-        size_t k = static_cast<size_t>(4 * i + b);
-        uint8_t want;
-        if (k >= c.asRead) {
-          want = reinterpret_cast<const uint8_t*>(&CubePalette[i])[b];
-        } else if (i < c.swapped && (b == 0 || b == 2)) {
-          want = TableByte(static_cast<size_t>(4 * i + 2 - b));
-        } else {
-          want = TableByte(k);
-        }
-        ASSERT_EQ(bytes[b], want) << "entry " << i << " byte " << b;
-      }
+    uint8_t want[1024];
+    std::memcpy(want, CubePalette, sizeof want);
+    for (size_t k = 0; k < c.tableBytes; ++k) want[k] = TableByte(k);
+    for (int i = 0; i < c.swapped; ++i) std::swap(want[4 * i], want[4 * i + 2]);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(got.e);
+    for (size_t k = 0; k < sizeof want; ++k) {
+      ASSERT_EQ(bytes[k], want[k]) << "entry " << k / 4 << " byte " << k % 4;
     }
   }
 }

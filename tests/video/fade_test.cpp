@@ -2,6 +2,8 @@
 
 #include "video/fade.h"
 
+#include "platform/resources.h"
+#include "sound/effects.h"
 #include "video/bitmap_load.h"
 #include "video_fixture.h"
 
@@ -62,6 +64,81 @@ TEST_F(FadeTest, FadingABlackPaletteKeepsItBlack) {
   FadeOut();
   ASSERT_EQ(steps.size(), 86u);
   for (const PALETTEENTRY& e : steps.back()) EXPECT_EQ(e.peRed | e.peGreen | e.peBlue, 0);
+}
+
+// A short RIFF WAVE image: 16-bit stereo at 22,050 Hz, `bytes` bytes of a quiet pattern.
+std::vector<uint8_t> WaveImage(uint32_t bytes) {
+  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+  vtest::Put32(out, 36 + bytes);
+  for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
+  vtest::Put32(out, 16);
+  vtest::Put16(out, 1);  // PCM
+  vtest::Put16(out, 2);
+  vtest::Put32(out, 22050);
+  vtest::Put32(out, 22050 * 4);
+  vtest::Put16(out, 4);
+  vtest::Put16(out, 16);
+  for (char c : std::string("data")) out.push_back(static_cast<uint8_t>(c));
+  vtest::Put32(out, bytes);
+  for (uint32_t i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(i % 7));
+  return out;
+}
+
+bool Playing(IDirectSoundBuffer* buffer) {
+  DWORD status = 0;
+  return buffer->GetStatus(&status) == DS_OK && (status & DSBSTATUS_PLAYING) != 0;
+}
+
+LONG Volume(IDirectSoundBuffer* buffer) {
+  LONG volume = 1;
+  EXPECT_EQ(buffer->GetVolume(&volume), DS_OK);
+  return volume;
+}
+
+// The same fade with sound running: the sound objects must be gone before the device is.
+class FadeSoundTest : public FadeTest {
+ protected:
+  void SetUp() override {
+    FadeTest::SetUp();
+    const std::vector<uint8_t> music = WaveImage(4000);
+    const std::vector<uint8_t> effect = WaveImage(40000);
+    RegisterResource("MUSIC", "WAVE", music.data(), music.size());
+    RegisterResource("FADEEFFECT", "WAVE", effect.data(), effect.size());
+    ASSERT_EQ(SoundInit(DisplayState.Window), 1);
+    ASSERT_EQ(SoundLoadResource("FADEEFFECT", 1), 1);
+  }
+  void TearDown() override {
+    SoundShutdown();
+    SoundDisabled = 0;
+    ClearResources();
+    FadeTest::TearDown();
+  }
+};
+
+TEST_F(FadeSoundTest, TheSoundFadesWithTheColoursThenStopsAndComesBackAtFullVolume) {
+  IDirectSoundBuffer* effect = SoundSlots[1].Buffer;
+  ASSERT_NE(effect, nullptr);
+  SoundPlay(1, 4);  // looping, so only the fade can end it
+  SoundPlay(1, 2);  // and a voice of its own
+  ASSERT_TRUE(Playing(effect));
+  std::vector<IDirectSoundBuffer*> voices;
+  for (IDirectSoundBuffer* voice : VoicePool) {
+    if (voice != nullptr && Playing(voice)) voices.push_back(voice);
+  }
+  ASSERT_FALSE(voices.empty());
+  std::vector<LONG> volumes;  // the effect's volume as each darker palette goes on screen
+  dev.OnPresent([&](const uint8_t*, const PALETTEENTRY*) { volumes.push_back(Volume(effect)); });
+  FadeOut();
+  // Step k writes the palette, then turns every sound down by k more: 0, 1, 2, ... 85.
+  ASSERT_EQ(volumes.size(), 86u);
+  for (int32_t k : {0, 1, 2, 3, 50, 85}) EXPECT_EQ(volumes[k], -k * (k - 1) / 2) << k;
+  EXPECT_FALSE(Playing(effect));
+  for (IDirectSoundBuffer* voice : voices) {
+    EXPECT_FALSE(Playing(voice));
+    EXPECT_EQ(Volume(voice), 0);
+  }
+  EXPECT_EQ(Volume(effect), 0);
+  EXPECT_EQ(Volume(SoundSlots[0].Buffer), 0);
 }
 
 }  // namespace
