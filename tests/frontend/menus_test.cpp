@@ -68,13 +68,14 @@ TEST_F(MenuTest, MenusAreCentredWithBracketsHalfACellOutsideTheHighlightedItem) 
 
 TEST_F(MenuTest, DrawStringDrawsEveryByteOfTheFontAndSkipsTheRest) {
   FillBack(0);
-  DrawString(10, 10, "A B~\x01\xC9{C", 0, 14);
+  DrawString(10, 10, "A B~\x01\xC9{Cz", 0, 14);
   EXPECT_TRUE(GlyphAt(0, 'A', 10, 10));
   EXPECT_TRUE(GlyphAt(0, ' ', 24, 10));  // the space is a glyph like any other
   EXPECT_TRUE(GlyphAt(0, 'B', 38, 10));
   for (int32_t x : {52, 66, 80}) EXPECT_EQ(Back(x + 7, 17), 0) << x;  // "~", 0x01, 0xC9
   EXPECT_TRUE(GlyphAt(0, '{', 94, 10));
   EXPECT_TRUE(GlyphAt(0, 'C', 108, 10));
+  EXPECT_EQ(Back(122 + 7, 17), 0);  // the small font has no "z"
 }
 
 TEST_F(MenuTest, UpAndDownWrapAndEachPressMovesOneStep) {

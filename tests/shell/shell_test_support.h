@@ -235,6 +235,7 @@ inline void ResetShellGlobals() {
   ClearMessages();
   BkgBuffer = nullptr;  // freed with the old device's display objects
   SoundDisabled = 0;
+  SoundTrace = nullptr;
   MusicSuspended = 0;
   Level = 0;
 }

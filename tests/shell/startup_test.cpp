@@ -170,11 +170,24 @@ uint32_t RandStateAfterStartUp(uint32_t ticks) {
   return state;
 }
 
-TEST_F(StartUpTest, RandomWarmUpDependsOnTheTickCountModulo100) {
-  uint32_t a = RandStateAfterStartUp(5000);
-  EXPECT_EQ(RandStateAfterStartUp(5100), a);
-  EXPECT_EQ(RandStateAfterStartUp(7700), a);
-  EXPECT_NE(RandStateAfterStartUp(5001), a);
+// The generator's state after n draws from its start value 1.
+uint32_t StateAfterDraws(uint32_t n) {
+  uint32_t x = 1;
+  for (uint32_t i = 0; i < n; ++i) x = x * 214013u + 2531011u;
+  return x;
+}
+
+TEST_F(StartUpTest, RandomWarmUpDrawsTheTickCountModulo100Times) {
+  struct Case {
+    uint32_t ticks;
+    uint32_t draws;
+  };
+  const Case cases[] = {{5000, 0},  {5100, 0}, {7700, 0},        {5001, 1},
+                        {7737, 37}, {99, 99},  {0xFFFFFFFFu, 95}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ticks);
+    EXPECT_EQ(RandStateAfterStartUp(c.ticks), StateAfterDraws(c.draws));
+  }
   SetDevice(&dev);
   ResetShellGlobals();
 }

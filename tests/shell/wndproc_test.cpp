@@ -1,6 +1,7 @@
 #include "shell/wndproc.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/level.h"
@@ -117,21 +118,33 @@ TEST_F(WndProcTest, EscapeOnAStillScreenShowsTheTitleOrTellsItIsMissing) {
   }
 }
 
-TEST_F(WndProcTest, F11AndF12ToggleOnceOnRelease) {
+std::vector<std::pair<int32_t, int32_t>> SoundsPlayed;
+void NoteSound(int32_t id, int32_t mode) {
+  SoundsPlayed.emplace_back(id, mode);
+}
+
+TEST_F(WndProcTest, F11AndF12ToggleOnceOnReleaseWithOneClick) {
   struct Case {
     int vk;
     int32_t* flag;
   };
+  SoundTrace = NoteSound;
+  using Plays = std::vector<std::pair<int32_t, int32_t>>;
   for (Case c : {Case{VK_F11, &ShowFrameRate}, Case{VK_F12, &FrameLimit}}) {
     SCOPED_TRACE(c.vk);
+    SoundsPlayed.clear();
     int32_t before = *c.flag;
     for (int32_t i = 0; i < 5; ++i) Down(c.vk);
     EXPECT_EQ(*c.flag, before);
+    EXPECT_EQ(SoundsPlayed, Plays{});
     Up(c.vk);
     EXPECT_EQ(*c.flag, 1 - before);
+    EXPECT_EQ(SoundsPlayed, (Plays{{1, 2}}));  // the click, on a free copy
     Press(c.vk);
     EXPECT_EQ(*c.flag, before);
+    EXPECT_EQ(SoundsPlayed.size(), 2u);
   }
+  SoundTrace = nullptr;
 }
 
 TEST_F(WndProcTest, LevelKeysWorkOnlyOnceAGameHasStartedAndOnlyForAnotherLevel) {
