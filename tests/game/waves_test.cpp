@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/hud.h"
@@ -64,6 +65,67 @@ uint32_t StateForRoll(int32_t c) {
     if (r.Next() % 100 == c) return s;
   }
 }
+
+// What a wave should leave in the table, worked out on a copy of the generator: each enemy's
+// position (y, then x, unless the wave says otherwise), then whatever its own spawner draws.
+struct Spawned {
+  int32_t kind, x, y;
+  std::vector<std::pair<int32_t GameObject::*, int32_t>> words;
+};
+
+class WaveModel {
+ public:
+  explicit WaveModel(uint32_t state) : r{state} {}
+
+  int32_t Roll() { return r.Next() % 100; }
+  void Fighter(int32_t agility) {
+    const int32_t y = Y();
+    FighterAt(X(), y, agility);
+  }
+  void FighterAt(int32_t x, int32_t y, int32_t agility) {
+    const int32_t cruise = r.Next() % 320 + 160;
+    out.push_back({KindFighter, x, y, {{&GameObject::Var2, cruise}, {&GameObject::Var3, agility}}});
+  }
+  void Drone() {
+    const int32_t y = Y();
+    const int32_t x = X();
+    const int32_t vx = r.Next() % 3 - 1;
+    const int32_t vy = r.Next() % 3 - 1;
+    out.push_back({KindDrone, x, y, {{&GameObject::Var0, vx}, {&GameObject::Var1, vy}}});
+  }
+  void Splitter() {
+    const int32_t y = Y();
+    out.push_back({KindSplitter, X(), y, {{&GameObject::Var0, 1}}});
+  }
+  void Jammer() {
+    const int32_t y = Y();
+    out.push_back({KindJammer, X(), y, {}});
+  }
+  void Attacker() {
+    const int32_t y = r.Next() % 100 + 50;
+    const int32_t x = X();
+    const int32_t speed = r.Next() % 100 < 50 ? -2 : 2;
+    out.push_back({KindCityAttacker, x, y, {{&GameObject::Var0, speed}}});
+  }
+  void BigWave() {
+    for (int32_t g = 0; g < 5; g++) {
+      const int32_t cx = X();
+      for (int32_t i = 0; i < 10; i++) {
+        const int32_t y = Y();
+        const int32_t offset = r.Next() % 500 - 250;
+        FighterAt(cx + offset, y, 3);
+      }
+    }
+  }
+
+  RandCopy r;
+  std::vector<Spawned> out;
+
+ private:
+  static constexpr int32_t ShipX = 1000;
+  int32_t Y() { return r.Next() % (640 - 1000); }
+  int32_t X() { return ShipX + r.Next() % (6400 - 3 * 640) + 2 * 640; }
+};
 
 TEST_F(WaveTest, NothingBeforeFrame100ThenTheFirstWave) {
   for (int32_t i = 1; i < 100; i++) RunWaveSchedule();
@@ -220,6 +282,104 @@ TEST_F(WaveTest, FrameCountHoldsAtOneMillion) {
   RunWaveSchedule();
   EXPECT_EQ(FrameCount, 1000000);
   EXPECT_EQ(Enemies(), 0) << "1000000 mod 1000 is 0: no attackers any more";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WaveTest, EveryWaveDrawsPositionsAndSpawnerValuesInTurn) {
+  struct Case {
+    const char* what;
+    int32_t frame, roll, enemyCount, jammer;
+    void (*expect)(WaveModel&);
+  };
+  const Case cases[] = {
+      {"frame 100", 100, -1, 0, 0,
+       [](WaveModel& m) {
+         for (int32_t i = 0; i < 3; i++) m.Fighter(1);
+         for (int32_t i = 0; i < 2; i++) m.Drone();
+       }},
+      {"frame 300", 300, -1, 0, 0,
+       [](WaveModel& m) {
+         for (int32_t i = 0; i < 3; i++) m.Fighter(3);
+         for (int32_t i = 0; i < 2; i++) m.Drone();
+       }},
+      {"frame 999", 999, -1, 10, 0,
+       [](WaveModel& m) {
+         for (int32_t i = 0; i < 3; i++) m.Attacker();
+       }},
+      {"fighters and drones", 1101, 30, 0, 0,
+       [](WaveModel& m) {
+         m.Roll();
+         for (int32_t i = 0; i < 4; i++) m.Fighter(1);
+         for (int32_t i = 0; i < 2; i++) m.Drone();
+       }},
+      {"splitters", 1101, 55, 0, 0,
+       [](WaveModel& m) {
+         m.Roll();
+         for (int32_t i = 0; i < 4; i++) m.Splitter();
+       }},
+      {"jammer", 1101, 70, 0, 0,
+       [](WaveModel& m) {
+         m.Roll();
+         m.Jammer();
+       }},
+      {"big wave", 1101, 90, 0, 0,
+       [](WaveModel& m) {
+         m.Roll();
+         m.BigWave();
+       }},
+      {"big wave for a second jammer", 1101, 60, 3, 1,
+       [](WaveModel& m) {
+         m.Roll();
+         m.BigWave();
+       }},
+      {"attackers, then a threshold wave", 2999, 20, 0, 0,
+       [](WaveModel& m) {
+         for (int32_t i = 0; i < 3; i++) m.Attacker();
+         m.Roll();
+         for (int32_t i = 0; i < 4; i++) m.Fighter(1);
+         for (int32_t i = 0; i < 2; i++) m.Drone();
+       }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EnemyCount = c.enemyCount;
+    JammerState = c.jammer;
+    // The roll comes after the attackers' draws when both happen in one update.
+    uint32_t state = 12345;
+    if (c.roll >= 0) {
+      for (state = 1;; state++) {
+        WaveModel probe(state);
+        if (c.frame % 1000 == 999) {
+          for (int32_t i = 0; i < 3; i++) probe.Attacker();
+        }
+        if (probe.Roll() == c.roll) break;
+      }
+    }
+    RandState = state;
+    WaveModel m(state);
+    c.expect(m);
+
+    RunFrame(c.frame);
+    std::vector<const GameObject*> got;
+    for (int32_t i = PlayerSlot + 1; i < ObjectTableSize; i++) {
+      if (ObjectTable[i].InUse) got.push_back(&ObjectTable[i]);
+    }
+    ASSERT_EQ(got.size(), m.out.size()) << c.what;
+    for (size_t i = 0; i < got.size(); i++) {
+      const GameObject& o = *got[i];
+      const Spawned& e = m.out[i];
+      EXPECT_EQ(o.Kind, e.kind) << c.what << ", enemy " << i;
+      EXPECT_EQ(o.X, e.x) << c.what << ", enemy " << i;
+      EXPECT_EQ(o.Y, e.y) << c.what << ", enemy " << i;
+      for (const auto& [word, value] : e.words) {
+        EXPECT_EQ(o.*word, value) << c.what << ", enemy " << i;
+      }
+    }
+    EXPECT_EQ(RandState, m.r.x) << c.what << ": no draw beyond the wave's";
+  }
 }
 
 }  // namespace
