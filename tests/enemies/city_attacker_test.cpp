@@ -118,6 +118,17 @@ TEST_F(CityAttackerTest, DescendsTo200AboveTheCityAndBombsEvery20Frames) {
   for (int32_t i = 0; i < 20; ++i) UpdateCityAttacker(a);
   EXPECT_EQ(CountSound(6), 1);
   EXPECT_EQ(ObjectTable[city].HitPoints, 92);
+
+  // The run goes on until the 25th pair: the city falls in the 500th update spent bombing,
+  // counting the one in which the descent ended.
+  int32_t bombingUpdates = 1 + 19 + 20;
+  while (o.Var3 == AttackBombing && bombingUpdates < 1000) {
+    UpdateCityAttacker(a);
+    ++bombingUpdates;
+  }
+  EXPECT_EQ(bombingUpdates, 500);
+  EXPECT_EQ(ObjectTable[city].Dead, 1);
+  EXPECT_EQ(SlotsOfKind(KindEnemyShot).size(), 50u);  // bombs are never updated here
 }
 
 TEST_F(CityAttackerTest, DestroysTheCityThenClimbsBackAndCruises) {
@@ -184,6 +195,8 @@ TEST_F(CityAttackerTest, WreckFallsFasterPuffsSmokeAndBlowsUpOnTheGround) {
     EXPECT_EQ(o.Frame, 34);
     EXPECT_EQ(o.X, 1500);
   }
+  // The first update moves it by its speed of 0 and only then speeds it up: after 2k + 1
+  // updates it has fallen k x (k + 1) pixels, 462 after the 43rd.
   EXPECT_EQ(updates, 43);
   EXPECT_EQ(o.Y, 562);
   EXPECT_EQ(o.FixedX, 1500 * 32);
