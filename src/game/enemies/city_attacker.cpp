@@ -4,6 +4,7 @@
 
 #include "game/collision.h"
 #include "game/destroy.h"
+#include "game/enemies/drone.h"
 #include "game/hud.h"
 #include "game/level.h"
 #include "game/objects.h"
@@ -173,18 +174,8 @@ void UpdateCityAttacker(int32_t slot) {
 }
 
 void UpdateBomb(int32_t slot) {
+  FlyProjectile(slot);
   GameObject& o = ObjectTable[slot];
-  o.FixedX += o.Var0;
-  o.FixedY += o.Var1;
-  o.FixedX = PosMod(o.FixedX, WorldTilesX * 32 * 32);
-  o.X = o.FixedX / 32;
-  o.Y = o.FixedY / 32;
-  o.Frame += 1;
-  if (o.Frame == o.BaseFrame + o.Var2) o.Frame = o.BaseFrame;
-  if (Dying == 0 && ObjectsOverlap(slot, PlayerSlot) == 1) {
-    PlayerHit();
-    o.Dead = 1;
-  }
   o.Var3 -= 1;
   if (o.Var3 == 0) o.Dead = 1;
 }

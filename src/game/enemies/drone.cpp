@@ -119,7 +119,7 @@ void UpdateSplitter(int32_t slot) {
   TouchShip(slot);
 }
 
-void UpdateEnemyBullet(int32_t slot) {
+void FlyProjectile(int32_t slot) {
   GameObject& o = ObjectTable[slot];
   o.FixedX += o.Var0;
   o.FixedY += o.Var1;
@@ -132,5 +132,9 @@ void UpdateEnemyBullet(int32_t slot) {
     PlayerHit();
     o.Dead = 1;
   }
-  if (IsOnScreen(slot) == 0) o.Dead = 1;
+}
+
+void UpdateEnemyBullet(int32_t slot) {
+  FlyProjectile(slot);
+  if (IsOnScreen(slot) == 0) ObjectTable[slot].Dead = 1;
 }

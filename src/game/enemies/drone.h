@@ -20,3 +20,7 @@ void FireAtPlayer(int32_t slot, int32_t gunFactor);
 void UpdateDrone(int32_t slot);
 void UpdateSplitter(int32_t slot);
 void UpdateEnemyBullet(int32_t slot);
+
+// The flight shared by bullets and bombs: move by the velocity in Var0/Var1 across the wrap,
+// step the Var2-frame animation, and be used up on the ship.
+void FlyProjectile(int32_t slot);
