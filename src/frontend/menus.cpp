@@ -17,37 +17,24 @@ int32_t CurrentMenu = 0;
 int32_t MenuSelection = 0;
 
 void InitMenus() {
-  MenuRecord& main = MenuTable[0];
-  main = {};
-  main.ItemCount = 4;
-  main.Font = 1;
-  main.Spacing = 32;
-  main.Items[0] = "Start Game";
-  main.Items[1] = "Highscores";
-  main.Items[2] = "Credits";
-  main.Items[3] = "Exit Game";
-  main.Title = "Main Menu";
-  main.InitialItem = 0;
-
-  MenuRecord& exit = MenuTable[1];
-  exit = {};
-  exit.ItemCount = 2;
-  exit.Font = 1;
-  exit.Spacing = 32;
-  exit.Items[0] = "I'm outta here!";
-  exit.Items[1] = "I wanna stay!";
-  exit.Title = "Exit Game?";
-  exit.InitialItem = 0;
-
-  MenuRecord& ingame = MenuTable[2];
-  ingame = {};
-  ingame.ItemCount = 2;
-  ingame.Font = 1;
-  ingame.Spacing = 32;
-  ingame.Items[0] = "Yeah!";
-  ingame.Items[1] = "No way, man!";
-  ingame.Title = "Exit to Main Menu?";
-  ingame.InitialItem = 0;
+  MenuTable[0] = {.ItemCount = 4,
+                  .Font = 1,
+                  .Spacing = 32,
+                  .Items = {"Start Game", "Highscores", "Credits", "Exit Game"},
+                  .Title = "Main Menu",
+                  .InitialItem = 0};
+  MenuTable[1] = {.ItemCount = 2,
+                  .Font = 1,
+                  .Spacing = 32,
+                  .Items = {"I'm outta here!", "I wanna stay!"},
+                  .Title = "Exit Game?",
+                  .InitialItem = 0};
+  MenuTable[2] = {.ItemCount = 2,
+                  .Font = 1,
+                  .Spacing = 32,
+                  .Items = {"Yeah!", "No way, man!"},
+                  .Title = "Exit to Main Menu?",
+                  .InitialItem = 0};
 }
 
 void DrawString(int32_t x, int32_t y, const char* text, int32_t font, int32_t spacing) {
