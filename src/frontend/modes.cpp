@@ -13,6 +13,7 @@
 
 int32_t GameMode = ModeStill;
 int32_t InFrame = 0;
+FrameTraceFn FrameTrace = nullptr;
 
 void EnterMenu(int32_t n) {
   GameMode = ModeMenu;
@@ -99,4 +100,5 @@ void RunFrame() {
       break;
   }
   InFrame = 0;
+  if (FrameTrace != nullptr) FrameTrace();
 }

@@ -12,6 +12,9 @@ extern int32_t InFrame;  // 1 while RunFrame is at work
 
 // One frame of the current mode; called by the main loop.
 void RunFrame();
+// Told after every frame RunFrame ran (tools that watch a run count frames with it).
+using FrameTraceFn = void (*)();
+extern FrameTraceFn FrameTrace;
 
 // The one way into the menus: 0 main menu, 1 exit confirmation, 2 in-game menu.
 void EnterMenu(int32_t n);

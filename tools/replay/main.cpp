@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "embedded_resources.h"
+#include "frontend/modes.h"
 #include "options.h"
 #include "platform/device/headless.h"
 #include "platform/window.h"
 #include "png_writer.h"
 #include "script.h"
 #include "shell/main_loop.h"
+#include "sound/effects.h"
 #include "state_dump.h"
 
 namespace fs = std::filesystem;
@@ -106,12 +108,10 @@ std::string Absolute(const std::string& path) {
 
 }  // namespace
 
-// The frame dispatcher and the sound start, seen from the main loop and the game units: the
-// link step routes their calls through here (-Wl,--wrap), so frames are counted and every
-// sound request is recorded without the game knowing.
-extern "C" void __real__Z8RunFramev();
-extern "C" void __wrap__Z8RunFramev() {
-  __real__Z8RunFramev();
+namespace {
+
+// Frames are counted, and screenshots taken every N frames, as each frame ends.
+void OnFrame() {
   ++gFrames;
   if (gShotsEvery && gFrames % gShotsEvery == 0) {
     char name[64];
@@ -120,11 +120,12 @@ extern "C" void __wrap__Z8RunFramev() {
   }
 }
 
-extern "C" void __real__Z9SoundPlayii(int32_t id, int32_t mode);
-extern "C" void __wrap__Z9SoundPlayii(int32_t id, int32_t mode) {
+// Every sound request is recorded, whether or not it sounds.
+void OnSound(int32_t id, int32_t mode) {
   if (gDevice) gSounds.push_back({id, mode, gDevice->NowMs(), gFrames});
-  __real__Z9SoundPlayii(id, mode);
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -230,6 +231,8 @@ int main(int argc, char** argv) {
 
   SetDevice(&device);
   RegisterEmbeddedResources();
+  FrameTrace = OnFrame;
+  SoundTrace = OnSound;
   char noCommandLine[] = "";
   int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, noCommandLine, SW_SHOWNORMAL);
 
