@@ -239,8 +239,8 @@ void SdlDevice::Translate(const void* raw) {
     case SDL_RENDER_DEVICE_RESET:
       // The driver dropped our texture: make it again and show the page once more.
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, kPageW, kPageH);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kPageW, kPageH);
       Redraw();
       break;
     case SDL_RENDER_TARGETS_RESET:
