@@ -87,3 +87,16 @@ inline std::vector<uint8_t> Bytes16(const std::vector<int16_t>& samples) {
   }
   return out;
 }
+
+// The play cursor, in the buffer's own bytes.
+inline DWORD PlayCursor(IDirectSoundBuffer* b) {
+  DWORD p = 0;
+  b->GetCurrentPosition(&p, nullptr);
+  return p;
+}
+
+inline bool IsPlaying(IDirectSoundBuffer* b) {
+  DWORD s = 0;
+  b->GetStatus(&s);
+  return (s & DSBSTATUS_PLAYING) != 0;
+}

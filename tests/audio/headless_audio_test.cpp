@@ -33,16 +33,6 @@ class HeadlessAudio : public ::testing::Test {
     }
     return b;
   }
-  static DWORD Cursor(IDirectSoundBuffer* b) {
-    DWORD p = 0;
-    b->GetCurrentPosition(&p, nullptr);
-    return p;
-  }
-  static bool Playing(IDirectSoundBuffer* b) {
-    DWORD s = 0;
-    b->GetStatus(&s);
-    return (s & DSBSTATUS_PLAYING) != 0;
-  }
 
   HeadlessDevice dev;
   IDirectSound* ds = nullptr;
@@ -95,9 +85,9 @@ TEST_F(HeadlessAudio, PlayCursorFollowsSimulatedTime) {
   };
   for (const Step& s : steps) {
     dev.Advance(s.advanceMs);
-    EXPECT_EQ(Cursor(loop), s.loopCursor) << "after +" << s.advanceMs << " ms";
-    EXPECT_EQ(Cursor(once), s.onceCursor) << "after +" << s.advanceMs << " ms";
-    EXPECT_EQ(Playing(once), s.oncePlaying) << "after +" << s.advanceMs << " ms";
+    EXPECT_EQ(PlayCursor(loop), s.loopCursor) << "after +" << s.advanceMs << " ms";
+    EXPECT_EQ(PlayCursor(once), s.onceCursor) << "after +" << s.advanceMs << " ms";
+    EXPECT_EQ(IsPlaying(once), s.oncePlaying) << "after +" << s.advanceMs << " ms";
   }
 }
 
@@ -127,7 +117,7 @@ TEST_F(HeadlessAudio, MusicRingRefilledBehindItsCursorIsHeardExactly) {
   DWORD last = 29;
   while ((dev.CapturedAudio().size() - before) * 2 < 2 * kRing) {
     dev.Advance(31);
-    const DWORD playing = Cursor(ring) / kChunk;
+    const DWORD playing = PlayCursor(ring) / kChunk;
     for (DWORD c = last; c != playing;) {
       c = (c + 1) % 30;
       if (c != playing) {
@@ -159,7 +149,7 @@ TEST_F(HeadlessAudio, InactiveApplicationIsSilentWhileTimeRunsOn) {
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // takes in the focus changes
   }
   // The buffer ran for the whole time, heard except while the focus was away.
-  EXPECT_GT(Cursor(b), 2u * 22050 * 3 / 10 - 2 * 22050 / 50);
+  EXPECT_GT(PlayCursor(b), 2u * 22050 * 3 / 10 - 2 * 22050 / 50);
   const std::vector<int16_t>& out = dev.CapturedAudio();
   size_t loud = 0, silent = 0;
   for (size_t i = before; i < before + 2 * 22050 * 3 / 10 && i < out.size(); i += 2) {
@@ -176,13 +166,13 @@ TEST_F(HeadlessAudio, LossScriptedOnTheClock) {
   b->Play(0, 0, DSBPLAY_LOOPING);
   dev.At(500, [] { InjectSoundBufferLossAll(); });
   dev.Advance(600);
-  EXPECT_FALSE(Playing(b));
-  EXPECT_EQ(Cursor(b), 4u * 22050);  // where it was when lost
+  EXPECT_FALSE(IsPlaying(b));
+  EXPECT_EQ(PlayCursor(b), 4u * 22050);  // where it was when lost
   EXPECT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DSERR_BUFFERLOST);
   EXPECT_EQ(b->Restore(), DS_OK);
   EXPECT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   dev.Advance(100);
-  EXPECT_EQ(Cursor(b), 4u * (22050 + 4410));
+  EXPECT_EQ(PlayCursor(b), 4u * (22050 + 4410));
 }
 
 }  // namespace

@@ -39,16 +39,6 @@ class SoundTest : public ::testing::Test {
   IDirectSoundBuffer* Constant(int16_t value, int frames, int rate = 22050) {
     return Make(1, 16, rate, Bytes16(std::vector<int16_t>(frames, value)));
   }
-  static DWORD Play(IDirectSoundBuffer* b) {
-    DWORD p = 0;
-    b->GetCurrentPosition(&p, nullptr);
-    return p;
-  }
-  static bool Playing(IDirectSoundBuffer* b) {
-    DWORD s = 0;
-    b->GetStatus(&s);
-    return (s & DSBSTATUS_PLAYING) != 0;
-  }
 
   ManualStream stream;
   IDirectSound* ds = nullptr;
@@ -143,8 +133,8 @@ TEST_F(SoundTest, SixteenBitStereoPassesThroughSampleExact) {
   std::vector<int16_t> out = stream.Render(3000 + 100);
   EXPECT_TRUE(std::equal(samples.begin(), samples.end(), out.begin()));
   for (size_t i = samples.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
-  EXPECT_FALSE(Playing(b));
-  EXPECT_EQ(Play(b), 0u);
+  EXPECT_FALSE(IsPlaying(b));
+  EXPECT_EQ(PlayCursor(b), 0u);
 }
 
 TEST_F(SoundTest, ConvertsEightBitMonoAndLowerRates) {
@@ -169,7 +159,7 @@ TEST_F(SoundTest, ConvertsEightBitMonoAndLowerRates) {
     EXPECT_EQ(out[2 * i], left[i]) << i;
     EXPECT_EQ(out[2 * i + 1], right[i]) << i;
   }
-  EXPECT_FALSE(Playing(half));
+  EXPECT_FALSE(IsPlaying(half));
   half->Release();
 
   // Looping, the last frame leads into the first.
@@ -201,7 +191,7 @@ TEST_F(SoundTest, PlayingTimeFollowsEachBuffersOwnRate) {
     int sounding = 0;
     while (sounding < c.outFrames + 10 && out[2 * sounding] != 0) ++sounding;
     EXPECT_EQ(sounding, c.outFrames) << c.rate << " Hz on " << c.outRate << " Hz";
-    EXPECT_FALSE(Playing(b));
+    EXPECT_FALSE(IsPlaying(b));
   }
 }
 
@@ -265,17 +255,17 @@ TEST_F(SoundTest, PlayCursorCountsConsumedWholeFrames) {
 
   ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   stream.Render(1000);
-  EXPECT_EQ(Play(b), 2000u);
+  EXPECT_EQ(PlayCursor(b), 2000u);
   stream.Render(3);  // 1.5 frames more: the cursor stays on a frame boundary
-  EXPECT_EQ(Play(b), 2004u);
+  EXPECT_EQ(PlayCursor(b), 2004u);
   b->GetCurrentPosition(&play, &write);
   EXPECT_EQ(write % 4, 0u);
   EXPECT_GT(write, play);
 
   // Round the loop: 8,000 output frames are exactly one lap.
   stream.Render(8000 - 1003 + 200);
-  EXPECT_EQ(Play(b), 400u);
-  EXPECT_TRUE(Playing(b));
+  EXPECT_EQ(PlayCursor(b), 400u);
+  EXPECT_TRUE(IsPlaying(b));
   ASSERT_EQ(b->SetCurrentPosition(15996), DS_OK);
   b->GetCurrentPosition(&play, &write);
   EXPECT_LT(write, play);  // the write cursor wraps with the ring
@@ -283,8 +273,8 @@ TEST_F(SoundTest, PlayCursorCountsConsumedWholeFrames) {
   // The same buffer played once runs out and stops at 0.
   b->Play(0, 0, 0);
   stream.Render(2);
-  EXPECT_FALSE(Playing(b));
-  EXPECT_EQ(Play(b), 0u);
+  EXPECT_FALSE(IsPlaying(b));
+  EXPECT_EQ(PlayCursor(b), 0u);
   DWORD status = 0;
   b->GetStatus(&status);
   EXPECT_EQ(status, 0u);
@@ -297,11 +287,11 @@ TEST_F(SoundTest, StopKeepsThePositionAndPlayResumesThere) {
   b->Play(0, 0, 0);
   std::vector<int16_t> first = stream.Render(300);
   ASSERT_EQ(b->Stop(), DS_OK);
-  EXPECT_FALSE(Playing(b));
-  EXPECT_EQ(Play(b), 1200u);
+  EXPECT_FALSE(IsPlaying(b));
+  EXPECT_EQ(PlayCursor(b), 1200u);
   std::vector<int16_t> gap = stream.Render(50);
   for (int16_t s : gap) ASSERT_EQ(s, 0);
-  EXPECT_EQ(Play(b), 1200u);
+  EXPECT_EQ(PlayCursor(b), 1200u);
   b->Play(0, 0, 0);
   std::vector<int16_t> rest = stream.Render(700);
   first.insert(first.end(), rest.begin(), rest.end());
@@ -309,7 +299,7 @@ TEST_F(SoundTest, StopKeepsThePositionAndPlayResumesThere) {
 
   // SetCurrentPosition rounds down to a frame and refuses the end.
   EXPECT_EQ(b->SetCurrentPosition(7), DS_OK);
-  EXPECT_EQ(Play(b), 4u);
+  EXPECT_EQ(PlayCursor(b), 4u);
   EXPECT_LT(b->SetCurrentPosition(4000), 0);
   EXPECT_EQ(b->SetCurrentPosition(3996), DS_OK);
 }
@@ -380,15 +370,15 @@ TEST_F(SoundTest, DuplicatesShareDataButNotState) {
   WriteBuffer(original, 0, Bytes16({7777}).data(), 2);
   original->Play(0, 0, DSBPLAY_LOOPING);
   stream.Render(100);
-  EXPECT_TRUE(Playing(original));
-  EXPECT_FALSE(Playing(dup));
-  EXPECT_EQ(Play(dup), 0u);
+  EXPECT_TRUE(IsPlaying(original));
+  EXPECT_FALSE(IsPlaying(dup));
+  EXPECT_EQ(PlayCursor(dup), 0u);
   original->Stop();
   dup->Play(0, 0, 0);
   std::vector<int16_t> out = stream.Render(2);
   EXPECT_EQ(out[0], 7777);
   EXPECT_EQ(out[2], 1000);
-  EXPECT_EQ(Play(original), 200u);
+  EXPECT_EQ(PlayCursor(original), 200u);
 
   // The duplicate keeps the data after the original is gone.
   EXPECT_EQ(original->Release(), 0u);
@@ -418,7 +408,7 @@ TEST_F(SoundTest, LostBufferRefusesToPlayUntilRestored) {
   EXPECT_EQ(b->SetCurrentPosition(0), DSERR_BUFFERLOST);
   IDirectSoundBuffer* dup = nullptr;
   EXPECT_EQ(ds->DuplicateSoundBuffer(b, &dup), DSERR_BUFFERLOST);
-  EXPECT_TRUE(Playing(other));
+  EXPECT_TRUE(IsPlaying(other));
   EXPECT_EQ(stream.Render(1)[0], 100);
 
   ASSERT_EQ(b->Restore(), DS_OK);
@@ -433,7 +423,7 @@ TEST_F(SoundTest, LostBufferRefusesToPlayUntilRestored) {
   dup->Play(0, 0, 0);
   InjectSoundBufferLossAll();
   for (IDirectSoundBuffer* x : {b, other, dup}) {
-    EXPECT_FALSE(Playing(x));
+    EXPECT_FALSE(IsPlaying(x));
     EXPECT_EQ(x->Play(0, 0, 0), DSERR_BUFFERLOST);
   }
   EXPECT_EQ(stream.Render(1)[0], 0);
@@ -450,14 +440,14 @@ TEST_F(SoundTest, InactiveApplicationIsMutedWhileBuffersAdvance) {
   stream.active = false;
   std::vector<int16_t> out = stream.Render(100);
   for (int16_t s : out) ASSERT_EQ(s, 20);
-  EXPECT_EQ(Play(b), 200u);
+  EXPECT_EQ(PlayCursor(b), 200u);
   stream.active = true;
   EXPECT_EQ(stream.Render(1)[0], 3020);
   // A muted one-shot still ends on time.
   stream.active = false;
   stream.Render(899);
-  EXPECT_FALSE(Playing(b));
-  EXPECT_EQ(Play(b), 0u);
+  EXPECT_FALSE(IsPlaying(b));
+  EXPECT_EQ(PlayCursor(b), 0u);
 }
 
 }  // namespace

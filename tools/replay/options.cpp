@@ -1,21 +1,8 @@
 #include "options.h"
 
+#include "script.h"
+
 namespace replay {
-namespace {
-
-bool ParseUnsigned(const std::string& text, uint32_t& out) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > UINT32_MAX) return false;
-  out = static_cast<uint32_t>(v);
-  return true;
-}
-
-}  // namespace
 
 const char* Usage() {
   return "usage: vortane-replay [--data DIR] [--script FILE] [--until T] [--ticks N]\n"
@@ -40,7 +27,7 @@ bool ParseOptions(const std::vector<std::string>& args, const std::string& defau
     auto number = [&](uint32_t& out) {
       std::string text;
       if (!value(text)) return false;
-      if (!ParseUnsigned(text, out)) {
+      if (!ParseNumber(text, out)) {
         error = a + ": \"" + text + "\" is not a number";
         return false;
       }

@@ -33,6 +33,8 @@ bool EqualNoCase(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
+}  // namespace
+
 bool ParseNumber(const std::string& text, uint32_t& out) {
   if (text.empty() || text.size() > 10) return false;
   uint64_t v = 0;
@@ -44,8 +46,6 @@ bool ParseNumber(const std::string& text, uint32_t& out) {
   out = static_cast<uint32_t>(v);
   return true;
 }
-
-}  // namespace
 
 int32_t KeyCode(const std::string& name) {
   for (const NamedKey& k : kKeys) {

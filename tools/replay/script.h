@@ -28,6 +28,9 @@ struct Event {
   int32_t Line = 0;   // script line, for messages
 };
 
+// A decimal number of 0 .. 2^32 - 1, digits only; false for anything else.
+bool ParseNumber(const std::string& text, uint32_t& out);
+
 // How long a "press" holds its key down.
 constexpr uint32_t kPressHoldMs = 50;
 
