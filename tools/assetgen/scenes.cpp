@@ -159,51 +159,267 @@ Canvas LevelLower() {
   return LevelPicture().Crop(0, 320, 640, 320);
 }
 
+namespace {
+
+// Level 2's bands repeat every 32 pixels and slide at their own rates, so everything drawn in
+// them is periodic in x over 32 pixels and runs horizontally; nothing whose shape depends on x
+// crosses a band's edge (neighbouring bands would shear it apart).
+constexpr float kBandPeriod = 32.0f;
+
+float Sine32(float x, float k, float phase) {
+  return std::sin(2 * kPi * (k * x / kBandPeriod + phase));
+}
+
+// Fractal noise repeating every 32 pixels, `cells` cells across them.
+float Noise32(float x, float y, int cells, int octaves, uint32_t seed) {
+  return Fbm(x * cells / kBandPeriod, y, octaves, cells, seed);
+}
+
+Color BandSky(float y) {
+  static const std::vector<std::pair<float, Color>> sky = {
+      {0, Rgb(16, 12, 50)},      {90, Rgb(34, 22, 80)},     {170, Rgb(70, 34, 108)},
+      {228, Rgb(132, 54, 122)},  {262, Rgb(196, 84, 118)},  {290, Rgb(240, 128, 104)},
+      {306, Rgb(255, 176, 116)}, {316, Rgb(255, 214, 150)}, {320, Rgb(255, 232, 178)}};
+  return Ramp(sky, y);
+}
+
+// A cloud streak: a long horizontal layer lit from below by the low sun. `near` (0 far .. 1
+// near) sets its darkness, contrast and the size of its detail.
+struct Streak {
+  float y, half;  // centre row and half thickness
+  float wobble;   // how far the centre line wanders up and down
+  int k;          // waviness: the lowest harmonic across 32 pixels
+  float near;
+  uint32_t seed;
+};
+
+// Streaky noise: a few cells across 32 pixels in x whatever the octave, finer and finer in y, so
+// its grain runs horizontally.
+float Grain32(float x, float y, int cells, int octaves, uint32_t seed) {
+  float sum = 0, amp = 0.5f, norm = 0;
+  for (int o = 0; o < octaves; ++o) {
+    sum +=
+        amp * ValueNoise(x * cells / kBandPeriod, y, cells, seed + static_cast<uint32_t>(o) * 7u);
+    norm += amp;
+    amp *= 0.55f;
+    y *= 2;
+    if (o == 1) cells *= 2;
+  }
+  return sum / norm;
+}
+
+Color DrawStreak(Color sky, const Streak& s, float x, float y, float bandTop) {
+  const float ph1 = Hash01(s.seed, 1), ph2 = Hash01(s.seed, 2);
+  const float kf = static_cast<float>(s.k);
+  float centre = s.y + s.wobble * (0.65f * Sine32(x, kf, ph1) + 0.35f * Sine32(x, 2 * kf + 1, ph2));
+  // Thickness swells and thins along the streak; tops billow, bottoms stay flatter.
+  float swell = 0.75f + 0.4f * Noise32(x, s.seed * 0.13f, 2 * s.k, 2, s.seed);
+  float v = (y - centre) / (s.half * swell);
+  if (v < 0) {
+    // Rounded billows along the top, two or three sizes mixed.
+    float b1 = std::fabs(Sine32(x, kf, ph2)), b2 = std::fabs(Sine32(x, kf + 1, ph1));
+    float billow = 0.65f * b1 * (2 - b1) + 0.35f * b2 * (2 - b2);
+    v /= 0.72f + 0.4f * billow;
+  } else {
+    v /= 0.85f + 0.15f * Sine32(x, kf + 1, ph2);
+  }
+  // Layered grain inside the cloud: long in x, a pixel or two in y.
+  float grain = Grain32(x, (y - bandTop) / (1.5f + 2.0f * s.near), 2 * s.k, 3, s.seed + 9);
+  float density = 1 - Smooth(0.9f, 1.0f, std::fabs(v) + 0.06f * (grain - 0.5f));
+  // Kept clear of the band's edges (the top band's upper edge is the world's).
+  if (bandTop > 0) density *= Smooth(bandTop, bandTop + 2.5f, y);
+  density *= 1 - Smooth(bandTop + 29.5f, bandTop + 32, y);
+  if (density <= 0) return sky;
+  // The sun is below the horizon: undersides glow, tops fall into shadow. Near clouds are
+  // darker and more contrasted, far ones pale and close to the sky behind them.
+  // Shading runs in rows, not along the billows, so that they stay crisp silhouettes.
+  float t = v < 0 ? std::max(0.0f, 0.5f + 0.5f * (y - centre) / s.half) : 0.5f + 0.5f * v;
+  t = Clamp01(t + 0.22f * (grain - 0.5f));
+  Color shade = Mix(Rgb(80, 42, 106), Mix(sky, Rgb(214, 130, 150), 0.25f), 1 - s.near);
+  Color body = Mix(Rgb(146, 66, 120), Mix(sky, Rgb(240, 160, 150), 0.4f), 1 - s.near);
+  Color rim = Mix(Rgb(255, 196, 150), Rgb(255, 138, 96), s.near);
+  Color gold = Rgb(255, 222, 168);
+  Color col = t < 0.45f   ? Mix(shade, body, Smooth(0.0f, 0.45f, t))
+              : t < 0.82f ? Mix(body, rim, Smooth(0.45f, 0.82f, t))
+                          : Mix(rim, gold, Smooth(0.82f, 1.0f, t));
+  col = Mix(col, sky, 0.3f * (1 - s.near));  // haze
+  return Mix(sky, col, density * (0.75f + 0.25f * s.near));
+}
+
+// The far shore: a low range and a city line standing on the horizon (row 319), one 32-pixel
+// stretch of buildings of uneven widths so the repeat does not read as a comb.
+struct Building {
+  int x0, x1, h;
+};
+const std::vector<Building>& FarCity() {
+  static const std::vector<Building> city = {{0, 3, 4},   {3, 5, 7},   {6, 9, 3},
+                                             {9, 12, 8},  {12, 14, 5}, {16, 20, 6},
+                                             {20, 22, 9}, {22, 25, 4}, {27, 30, 6}};
+  return city;
+}
+float FarRidge(float x) {
+  // Height of the hazy hills behind the city above the horizon row.
+  return 3.0f + 1.6f * Sine32(x, 2, 0.15f) + 0.9f * Sine32(x, 3, 0.6f) + 0.5f * Sine32(x, 5, 0.3f);
+}
+int CityHeight(int x) {
+  x = ((x % 32) + 32) % 32;
+  for (const Building& b : FarCity())
+    if (x >= b.x0 && x < b.x1) return b.h;
+  return 0;
+}
+
+Color HorizonSky(float x, float y) {
+  Color col = BandSky(y);
+  // Thin golden streaks glowing just above the shore.
+  for (float cy : {293.0f, 299.5f}) {
+    float w = 0.6f + 0.5f * Noise32(x, cy, 3, 2, 201);
+    float g = std::exp(-((y - cy) * (y - cy)) / (2 * w * w));
+    col = Mix(col, Rgb(255, 222, 170), 0.45f * g * Smooth(0.3f, 0.7f, Noise32(x, cy, 2, 3, 203)));
+  }
+  const int xi = static_cast<int>(x);
+  const float up = 319 - y;  // rows above the horizon
+  // The hills, barely darker than the glow.
+  float ridge = FarRidge(x);
+  if (up < ridge + 1) {
+    float cover = Clamp01(ridge + 1 - up);
+    col = Mix(col, Mix(Rgb(214, 116, 120), col, 0.35f), cover * 0.8f);
+  }
+  // The city, in haze, with a few lit windows.
+  int h = CityHeight(xi);
+  if (up < h) {
+    Color bld = Mix(Rgb(120, 60, 104), col, 0.38f);
+    if (up > h - 1.5f) bld = Mix(bld, Rgb(255, 200, 150), 0.3f);  // roofs catching the sun
+    uint32_t yi = static_cast<uint32_t>(y);
+    if (yi % 2 == 1 && up > 0.5f && up < h - 1.5f &&
+        Hash01(static_cast<uint32_t>(xi), yi, 211) > 0.72f)
+      bld = Mix(bld, Rgb(255, 230, 160), 0.8f);
+    col = bld;
+  }
+  return col;
+}
+
+Color SeaBase(float y) {
+  static const std::vector<std::pair<float, Color>> sea = {
+      {320, Rgb(232, 150, 128)}, {352, Rgb(168, 90, 122)}, {410, Rgb(102, 56, 114)},
+      {480, Rgb(52, 38, 96)},    {560, Rgb(24, 28, 72)},   {639, Rgb(8, 14, 44)}};
+  return Ramp(sea, y);
+}
+
+// The still sea under the horizon: the shore's line, the city mirrored and broken up by ripples,
+// long faint glints of the glow.
+Color HorizonSea(float x, float y) {
+  Color col = SeaBase(y);
+  const float down = y - 320;  // rows below the horizon
+  if (down < 1.5f) return Mix(Rgb(92, 48, 96), col, 0.25f + 0.3f * down);
+  // The mirrored city, shifted a little row by row as the ripples break it.
+  if (down < 14) {
+    float shift = 1.5f * Sine32(y * 3.1f, 1, 0.2f);
+    int xi = static_cast<int>(std::floor(x + shift));
+    float h = std::max(static_cast<float>(CityHeight(xi)), FarRidge(xi + 0.5f));
+    float calm = Smooth(0.35f, 0.6f, Noise32(x, y * 0.9f, 4, 2, 221));
+    if ((down - 1.5f) * 1.15f < h) col = Mix(col, Rgb(120, 62, 108), 0.5f * calm);
+  }
+  // Glints: thin dashes, long and faint near the horizon.
+  float line = Noise32(x, y * 0.8f, 3, 3, 223);
+  float on = Smooth(0.58f, 0.7f, line) * (static_cast<int>(y) % 3 == 0 ? 1.0f : 0.35f);
+  col = Mix(col, Rgb(255, 214, 160), on * (0.35f + 0.3f * Smooth(2, 30, down)));
+  return col;
+}
+
+// Rolling waves for the moving sea bands: `rows` wave rows per band, each a crest broken into
+// lit dashes over a face darkening into the trough. Near bands get fewer, taller, more
+// contrasted waves.
+Color Waves(int band, float x, float y) {
+  static const int kRows[9] = {8, 6, 5, 4, 4, 3, 3, 2, 2};
+  const int i = band - 11;  // 0 just below the horizon .. 8 at the bottom
+  const float near = i / 8.0f;
+  const int rows = kRows[i];
+  const float h = kBandPeriod / rows;
+  const float top = 32.0f * band;
+  const int row = std::min(rows - 1, static_cast<int>((y - top) / h));
+  const uint32_t seed = static_cast<uint32_t>(band * 16 + row);
+  const float k = near > 0.6f ? 1.0f : 2.0f;
+  // Where the crest sits in its row, swaying gently with x; it never reaches the row's edges.
+  float offset =
+      0.07f * h *
+      (0.6f * Sine32(x, k, Hash01(seed, 31)) + 0.4f * Sine32(x, 2 * k + 1, Hash01(seed, 37)));
+  float s = (y - top - row * h - offset) / h;  // 0..1 down the row
+  s = s - std::floor(s);
+  const float crest = 0.35f;
+  Color base = SeaBase(y);
+  Color trough = Scale(base, 0.93f - 0.45f * near);
+  // Faces mirror the sky: the glow far off, the indigo overhead close by.
+  Color face = Mix(base, Mix(Rgb(226, 124, 136), Rgb(84, 84, 160), near), 0.06f + 0.36f * near);
+  Color col = s < crest ? Mix(trough, base, Smooth(0.05f, crest, s))  // back of the wave
+                        : Mix(face, trough, Smooth(crest + 0.05f, 0.9f, s));
+  // Crest dashes of uneven lengths (two harmonics beating, a different pair on each row so that
+  // neighbouring rows do not repeat alike); the stretches between stay dark.
+  static const float kDash[6][2] = {{1, 2}, {1, 3}, {2, 3}, {2, 5}, {3, 4}, {3, 5}};
+  const int pick =
+      (near > 0.6f ? 0 : (near > 0.25f ? 2 : 3)) + static_cast<int>(Hash(seed, 53) % 3);
+  const float* kd = kDash[std::min(pick, 5)];
+  float beat =
+      0.55f * Sine32(x, kd[0], Hash01(seed, 43)) + 0.45f * Sine32(x, kd[1], Hash01(seed, 47));
+  float dash =
+      0.3f + 0.7f * Smooth(-0.45f, 0.35f,
+                           beat + 0.25f * (Noise32(x, row * 2.3f + band, 6, 2, seed) - 0.5f));
+  float thick = (0.7f + 1.1f * near) / h;  // a pixel far away, two near
+  float d = (s - crest) / thick;
+  float ridge = std::exp(-d * d * 1.5f);
+  Color hl = Mix(Rgb(255, 210, 160), Rgb(255, 160, 112), near);
+  col = Mix(col, hl, ridge * dash * (0.25f + 0.7f * near));
+  // The dash's own shadow just below it.
+  float below = std::exp(-(d - 1.8f) * (d - 1.8f));
+  col = Mix(col, Scale(trough, 0.85f), below * dash * 0.5f * near);
+  // Sparkles on the brightest near crests.
+  if (near > 0.4f && dash > 0.99f && std::fabs(d) < 0.4f &&
+      Hash01(static_cast<uint32_t>(x), seed, 41) > 0.6f)
+    col = Mix(col, Rgb(255, 246, 220), 0.7f);
+  // Ripples on the faces, long and thin.
+  float rip = Noise32(x, y * 0.6f, 3, 2, seed + 3);
+  return Scale(col, 0.95f + 0.1f * rip);
+}
+
+// The cloud streaks of the nine sky bands above the horizon, nearest (fastest) first.
+const std::vector<Streak>& SkyStreaks() {
+  static const std::vector<Streak> streaks = {
+      // Band 0: the underside of a heavy bank overhead.
+      {-6, 20, 2.0f, 1, 1.0f, 301},
+      // Band 1: a thick, dark streak.
+      {46, 12.0f, 2.5f, 1, 0.92f, 303},
+      // Band 3: a long bar.
+      {110, 9.0f, 2.0f, 1, 0.72f, 309},
+      // Band 4: a thin one.
+      {146, 3.5f, 1.2f, 2, 0.56f, 311},
+      // Band 6: a pale bar.
+      {206, 6.0f, 1.2f, 2, 0.33f, 317},
+      // Band 8: a thread of light just above the glow.
+      {272, 2.0f, 0.6f, 3, 0.1f, 325},
+  };
+  return streaks;
+}
+
+}  // namespace
+
 Canvas BandColumn() {
   Canvas c(32, 640);
-  const std::vector<std::pair<float, Color>> sky = {{0, Rgb(14, 10, 44)},
-                                                    {160, Rgb(48, 26, 96)},
-                                                    {250, Rgb(150, 60, 120)},
-                                                    {300, Rgb(250, 140, 100)},
-                                                    {319, Rgb(255, 214, 150)}};
   for (int y = 0; y < 640; ++y) {
+    const int band = y / 32;
+    const float fy = y + 0.5f;
     for (int x = 0; x < 32; ++x) {
+      const float fx = x + 0.5f;
       Color col;
-      if (y < 320) {
-        float d = (319 - y) / 319.0f;  // 1 at the top (near), 0 at the horizon (far)
-        col = Ramp(sky, static_cast<float>(y));
-        int cells = d > 0.66f ? 1 : (d > 0.33f ? 2 : 4);
-        float n = Fbm(x * cells / 32.0f, y / (4.0f + 14 * d), 3, cells, 101);
-        float under = Fbm(x * cells / 32.0f, (y + 3) / (4.0f + 14 * d), 3, cells, 101);
-        float cloud = Smooth(0.52f, 0.64f, n) * Smooth(0.0f, 0.1f, d);
-        float rim = Clamp01((n - under) * 5 + 0.5f);
-        Color cc = Mix(Rgb(60, 30, 90), Rgb(255, 170, 140), rim * (1 - d * 0.5f));
-        cc = Mix(cc, col, 0.6f * (1 - d));  // haze toward the horizon
-        col = Mix(col, cc, cloud * (0.5f + 0.5f * d));
-        // A far skyline on the horizon, one tower pattern per 32 pixels.
-        if (y >= 304) {
-          float hgt = 2 + 11 * Hash01(static_cast<uint32_t>(x / 4), 7);
-          if (x % 4 == 3) hgt = 1;
-          if (319 - y < hgt) {
-            col = Rgb(70, 40, 90);
-            if (Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 11) > 0.8f)
-              col = Rgb(255, 220, 140);
-          }
-        }
+      if (band <= 8) {
+        col = BandSky(fy);
+        for (const Streak& s : SkyStreaks())
+          if (static_cast<int>(std::max(s.y, 0.0f)) / 32 == band)
+            col = DrawStreak(col, s, fx, fy, 32.0f * band);
+      } else if (band == 9) {
+        col = HorizonSky(fx, fy);
+      } else if (band == 10) {
+        col = HorizonSea(fx, fy);
       } else {
-        float d = (y - 320) / 319.0f;  // 0 at the horizon, 1 at the bottom (near)
-        col = Mix(Rgb(220, 120, 110), Rgb(40, 40, 96), Smooth(0, 0.3f, d));
-        col = Mix(col, Rgb(6, 20, 46), Smooth(0.3f, 1.0f, d));
-        // Wave crests in perspective: rows bunch up toward the horizon; each crest is broken
-        // into glints by noise repeating every 32 pixels.
-        float z = 150.0f / (y - 318.0f) + (y - 320) / 13.0f;
-        float phase = z - std::floor(z);
-        int cells = d < 0.15f ? 8 : (d < 0.4f ? 4 : (d < 0.7f ? 2 : 1));
-        float n = Fbm(x * cells / 32.0f, z * 0.7f, 2, cells, 131);
-        float crest = Smooth(0.55f, 0.9f, phase) * Smooth(0.42f, 0.62f, n);
-        Color hl = Mix(Rgb(255, 196, 150), Rgb(130, 190, 235), Smooth(0.05f, 0.6f, d));
-        col = Mix(col, hl, crest * (0.35f + 0.5f * d) * Smooth(0.02f, 0.12f, d));
-        col = Mix(col, Rgb(4, 10, 28), (1 - phase) * 0.25f * d);
+        col = Waves(band, fx, fy);
       }
       c.Set(x, y, Opaque(col));
     }
