@@ -21,8 +21,12 @@ int32_t Abs(int32_t v) {
   return v < 0 ? -v : v;
 }
 
-// The nearer of the direct offset and the one seen a world's size away.
+// The nearer of the direct offset and the one seen a world's size away. A jammer or splitter
+// keeps the x it was spawned at, up to nearly two world widths, so the position is brought into
+// the world first; otherwise one that lies far to the right of the camera would map a whole
+// world too far right, off the radar.
 int32_t WrapToView(int32_t pos, int32_t camera, int32_t worldSize, int32_t viewSize) {
+  if (worldSize > 0) pos = PosMod(pos, worldSize);
   int32_t d = pos - camera;
   int32_t e = camera > pos ? d + worldSize : d - worldSize;
   if (e >= d) {

@@ -119,6 +119,9 @@ int32_t LoadImageSlot(int32_t slot, const char* name) {
     entry.Surface->Release();
     entry.Surface = nullptr;
   }
+  if (DisplayState.Palette != nullptr) {
+    DisplayState.Palette->GetEntries(0, 0, 256, entry.LoadPalette);
+  }
   entry.Surface = LoadBitmapSurface(DisplayState.DirectDraw, name, 0, 0);
   if (entry.Surface == nullptr) return 0;
   SetSurfaceColorKey(entry.Surface, RGB(0, 0, 0));

@@ -1,5 +1,7 @@
 #include "video/display.h"
 
+#include <cstring>
+
 #include "shell/startup.h"
 #include "video/bitmap_load.h"
 
@@ -43,15 +45,34 @@ int32_t RestoreSurfaces() {
   if (DisplayState.Primary == nullptr) return DDERR_SURFACELOST;
   HRESULT result = DisplayState.Primary->Restore();
   if (result != DD_OK) return result;
+  // Pictures pass by colour, so each is matched again under the palette it is shown with, never
+  // under one darkened by a fade: a sprite sheet under the palette it was loaded under (the
+  // game's, even while the title's is in force), slot 0, the screen's backdrop, under the
+  // palette last set. The screen's own entries are put back afterwards; the restored page is
+  // blank meanwhile.
+  IDirectDrawPalette* palette = DisplayState.Palette;
+  PALETTEENTRY live[256] = {};
+  if (palette != nullptr) palette->GetEntries(0, 0, 256, live);
+  PALETTEENTRY current[256];
+  std::memcpy(current, live, sizeof current);
   for (int32_t slot = 0; slot < SurfaceSlotCount; ++slot) {
-    IDirectDrawSurface* surface = DisplayState.Slots[slot].Surface;
+    ImageSlot& entry = DisplayState.Slots[slot];
+    IDirectDrawSurface* surface = entry.Surface;
     if (surface == nullptr) continue;
     result = surface->Restore();
-    if (result != DD_OK) return result;
+    if (result != DD_OK) break;
+    PALETTEENTRY* wanted = slot == 0 ? DisplayState.SavedPalette : entry.LoadPalette;
+    if (palette != nullptr && std::memcmp(current, wanted, sizeof current) != 0) {
+      palette->SetEntries(0, 0, 256, wanted);
+      std::memcpy(current, wanted, sizeof current);
+    }
     // A picture that will not reload only says so on the debug output.
-    ReloadBitmapSurface(surface, DisplayState.Slots[slot].FileName);
+    ReloadBitmapSurface(surface, entry.FileName);
   }
-  return DD_OK;
+  if (palette != nullptr && std::memcmp(current, live, sizeof current) != 0) {
+    palette->SetEntries(0, 0, 256, live);
+  }
+  return result;
 }
 
 void FlipPage() {

@@ -14,10 +14,13 @@ constexpr int32_t ScreenHeight = 480;
 
 // One image slot: its offscreen surface (none until first loaded) and the file it came from,
 // kept so that the picture can be loaded again after a surface loss. The name is one of the
-// program's constant strings, held by reference.
+// program's constant strings, held by reference. Pictures pass into a surface by colour under
+// the display palette, so the palette in force at the load is kept too: a reload under another
+// one (a loss met on the title screen, or during a fade) would store other pixel values.
 struct ImageSlot {
   IDirectDrawSurface* Surface;
   const char* FileName;
+  PALETTEENTRY LoadPalette[256];
 };
 
 // A screen rectangle; right and bottom exclusive.

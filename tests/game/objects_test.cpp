@@ -35,10 +35,15 @@ TEST_F(ObjectTableTest, WorldToScreenXTakesTheNearerWrappedPosition) {
       {0, 3520, 3520},      // right of the view by 2880, left by 2880: a tie keeps d
       {0, 3521, -2879},     // one further and the other side is nearer
       {5000, 2120, -2880},  // camera right of the object: a tie keeps d as well
-      {5000, 2119, 3519},  {6000, 100, 500},  // camera near the end, object near the start
-      {100, 6399, -101},                      // camera near the start, object at the very end
-      {0, 6500, 100},  // debris beyond the world's width still maps into the view
-      {6300, -5, 95},  // and so does debris left of x = 0
+      {5000, 2119, 3519},
+      {6000, 100, 500},   // camera near the end, object near the start
+      {100, 6399, -101},  // camera near the start, object at the very end
+      {0, 6500, 100},     // debris beyond the world's width still maps into the view
+      {6300, -5, 95},     // and so does debris left of x = 0
+      // A jammer spawned past the world's width, lying 5500 right of the camera: 900 to the
+      // left is nearer.
+      {100, 12000, -900},
+      {5400, 12000, 200},  // the same jammer with the camera near it
   };
   for (const Case& c : cases) {
     ScrollX = c.camera;

@@ -3,6 +3,7 @@
 #include "video/display.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "video/bitmap_load.h"
 #include "video_fixture.h"
@@ -68,6 +69,50 @@ TEST_F(DisplayTest, FlipThatMeetsALossRestoresAndReloadsWithoutFlipping) {
   FlipPage();
   EXPECT_EQ(dev.RefreshWaits(), flips + 1);
   EXPECT_EQ(Shown(320, 240), 9);
+}
+
+TEST_F(DisplayTest, PicturesComeBackInTheColoursTheyAreShownIn) {
+  // A loss met on the title screen (its own palette in force) or after a fade (every colour
+  // black) must not change the sheets' pixel values, which are drawn under the game palette;
+  // the backdrop in slot 0 is matched under the palette last set, the one it is shown under.
+  struct Case {
+    const char* what;
+    bool gamePalette;  // set after the title, as a new game does
+    bool faded;
+    bool backdropAsLoaded;
+  } cases[] = {
+      {"title palette in force", false, false, true},
+      {"game palette after the title", true, false, false},
+      {"faded game palette", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadSheets();
+    Picture title = ScreenPicture(0);
+    std::reverse(title.colours.begin(), title.colours.end());  // every colour elsewhere
+    ASSERT_EQ(ShowImageFile(SavePicture("title.bmp", title), 0), 1);
+    if (c.gamePalette) UseTestPalette();
+    PALETTEENTRY black[256] = {};
+    if (c.faded) {
+      ASSERT_EQ(DisplayState.Palette->SetEntries(0, 0, 256, black), DD_OK);
+    }
+    PALETTEENTRY before[256];
+    DisplayState.Palette->GetEntries(0, 0, 256, before);
+    dev.LoseSurfacesNow();
+    EXPECT_EQ(RestoreSurfaces(), DD_OK);
+    EXPECT_TRUE(SurfaceHolds(DisplayState.Slots[1].Surface, sheet1));
+    EXPECT_TRUE(SurfaceHolds(DisplayState.Slots[3].Surface, sheet3));
+    // Under the test palette the reversed table's colour of value p is found at 255 - p.
+    Picture backdrop = title;
+    if (!c.backdropAsLoaded) {
+      for (uint8_t& p : backdrop.pixels) p = static_cast<uint8_t>(255 - p);
+    }
+    EXPECT_TRUE(SurfaceHolds(DisplayState.Slots[0].Surface, backdrop));
+    // The screen keeps the palette it had.
+    PALETTEENTRY after[256];
+    DisplayState.Palette->GetEntries(0, 0, 256, after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+  }
 }
 
 TEST_F(DisplayTest, FailedRestoreLeavesTheSlotsAsTheyAre) {

@@ -219,6 +219,15 @@ TEST_F(HudTest, RadarMapsTheWorldAroundTheView) {
   EXPECT_EQ(RadarCursor, 0);
 }
 
+TEST_F(HudTest, RadarShowsAJammerSpawnedPastTheWorldsEnd) {
+  // Jammers and splitters keep the x they were spawned at, up to nearly 2 x 6400. This one lies
+  // 4000 right of the view's left edge, that is 2400 left of it: radar x 300 - 150.
+  Place(3, KindJammer, 6400 + ScrollX + 4000, 0);
+  DrawRadar();
+  EXPECT_EQ(Back(150, 448), 241);
+  EXPECT_EQ(Back(149, 448), PanelValue);
+}
+
 TEST_F(HudTest, RadarScanResumesWhereItStoppedAfterAHundredBlips) {
   for (int32_t slot = 0; slot < 150; ++slot) Place(slot, KindCity, slot * 40, 0);
   DrawRadar();
