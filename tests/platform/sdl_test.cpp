@@ -142,6 +142,41 @@ TEST(SdlDummy, PresentsThePageThroughThePalette) {
   SetDevice(nullptr);
 }
 
+TEST(SdlDummy, FullScreenShowsThePageCentredWithBlackBars) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SdlDevice dev(true);
+  ASSERT_TRUE(dev.Init()) << dev.Error();
+  SDL_Rect screen;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+  std::vector<uint8_t> page(640 * 480, 1);
+  page[0] = 2;
+  page[640 * 480 - 1] = 2;
+  PALETTEENTRY pal[256] = {};
+  pal[1] = {255, 0, 0, 0};
+  pal[2] = {0, 0, 255, 0};
+  dev.Present(page.data(), 640, pal, false);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(dev.ReadPixels(&px, &w, &h));
+  ASSERT_EQ(w, screen.w);
+  ASSERT_EQ(h, screen.h);
+  int x, y, pw, ph;
+  SdlDevice::PageRect(w, h, &x, &y, &pw, &ph);
+  auto at = [&](int ax, int ay) { return px[static_cast<size_t>(ay) * w + ax] & 0xFFFFFF; };
+  EXPECT_EQ(at(x, y), 0x0000FFu);
+  EXPECT_EQ(at(x + pw - 1, y + ph - 1), 0x0000FFu);
+  EXPECT_EQ(at(x + pw / 2, y + ph / 2), 0xFF0000u);
+  // The bars around it.
+  if (x > 0) {
+    EXPECT_EQ(at(x - 1, y), 0u);
+    EXPECT_EQ(at(x + pw, y + ph - 1), 0u);
+  }
+  if (y > 0) {
+    EXPECT_EQ(at(x, y - 1), 0u);
+    EXPECT_EQ(at(x + pw - 1, y + ph), 0u);
+  }
+}
+
 struct Got {
   UINT msg;
   WPARAM wParam;

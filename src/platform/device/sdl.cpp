@@ -48,9 +48,25 @@ bool SdlDevice::Init() {
   }
   videoUp_ = true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel
-  Uint32 flags = SDL_WINDOW_SHOWN | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow("Vortane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPageW,
-                             kPageH, flags);
+  Uint32 flags = SDL_WINDOW_SHOWN;
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  int w = kPageW;
+  int h = kPageH;
+  SDL_Rect bounds;
+  if (fullscreen_) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    // The window already covers the screen before it asks to be full screen: on X11 without
+    // a window manager nobody grants that request, yet SDL then takes the window for the
+    // screen's size and would draw the page mostly outside it.
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+      x = bounds.x;
+      y = bounds.y;
+      w = bounds.w;
+      h = bounds.h;
+    }
+  }
+  window_ = SDL_CreateWindow("Vortane", x, y, w, h, flags);
   if (window_ == nullptr) {
     error_ = SDL_GetError();
     return false;
@@ -314,17 +330,24 @@ void SdlDevice::SetDisplayActive(bool active) {
   }
 }
 
-void SdlDevice::Redraw() {
-  if (renderer_ == nullptr || texture_ == nullptr) return;
-  SDL_UpdateTexture(texture_, nullptr, argb_.data(), kPageW * 4);
+bool SdlDevice::Draw(int* width, int* height) {
+  if (renderer_ == nullptr || texture_ == nullptr) return false;
   int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+  SDL_UpdateTexture(texture_, nullptr, argb_.data(), kPageW * 4);
   SDL_Rect dst;
   PageRect(ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+  *width = ow;
+  *height = oh;
+  return true;
+}
+
+void SdlDevice::Redraw() {
+  int w = 0, h = 0;
+  if (Draw(&w, &h)) SDL_RenderPresent(renderer_);
 }
 
 void SdlDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* palette,
@@ -349,16 +372,10 @@ void SdlDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* pale
 }
 
 bool SdlDevice::ReadPixels(std::vector<uint32_t>* pixels, int* width, int* height) {
-  if (renderer_ == nullptr || texture_ == nullptr) return false;
-  int ow = 0, oh = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
   // Draw the frame again and read it before it is presented: after a present the back
   // buffer's content is undefined on some renderers.
-  SDL_Rect dst;
-  PageRect(ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  int ow = 0, oh = 0;
+  if (!Draw(&ow, &oh)) return false;
   pixels->assign(static_cast<size_t>(ow) * oh, 0);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), ow * 4) !=
       0) {

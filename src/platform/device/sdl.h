@@ -56,6 +56,8 @@ class SdlDevice : public Device {
  private:
   static void AudioCallback(void* self, uint8_t* stream, int len);
   void Translate(const void* sdlEvent);
+  // Draws the page and its bars into the back buffer; false when there is nothing to draw on.
+  bool Draw(int* width, int* height);
   void Redraw();
 
   bool fullscreen_;
