@@ -10,6 +10,16 @@
 
 namespace {
 
+// The game's window, as start-up makes it, with the given window procedure.
+HWND OpenGameWindow(WNDPROC proc) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = "Vortane";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, "Vortane", "Vortane", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                         nullptr, nullptr);
+}
+
 TEST(SdlKeys, EveryKeyTheGameReadsHasItsCode) {
   struct Key {
     SDL_Keycode sym;
@@ -76,12 +86,7 @@ TEST(SdlDummy, PresentsThePageThroughThePalette) {
   SdlDevice dev(false);
   ASSERT_TRUE(dev.Init()) << dev.Error();
   SetDevice(&dev);
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = &PassToDefault;
-  wc.lpszClassName = "Vortane";
-  RegisterClassA(&wc);
-  HWND hwnd = CreateWindowExA(0, "Vortane", "Vortane", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                              nullptr, nullptr);
+  HWND hwnd = OpenGameWindow(&PassToDefault);
   ASSERT_NE(hwnd, nullptr);
   IDirectDraw* dd = nullptr;
   ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
@@ -193,12 +198,7 @@ TEST(SdlDummy, EventsBecomeWindowMessages) {
   SdlDevice dev(false);
   ASSERT_TRUE(dev.Init()) << dev.Error();
   SetDevice(&dev);
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = &Record;
-  wc.lpszClassName = "Vortane";
-  RegisterClassA(&wc);
-  HWND hwnd = CreateWindowExA(0, "Vortane", "Vortane", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                              nullptr, nullptr);
+  HWND hwnd = OpenGameWindow(&Record);
   ASSERT_NE(hwnd, nullptr);
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
