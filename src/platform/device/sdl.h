@@ -56,6 +56,11 @@ class SdlDevice : public Device {
  private:
   static void AudioCallback(void* self, uint8_t* stream, int len);
   void Translate(const void* sdlEvent);
+  // The present path (sdl_present.cpp): makes the renderer and its page texture, makes the
+  // texture again after the driver lost it, frees both.
+  bool OpenPresent();
+  void ResetPresent();
+  void ClosePresent();
   // Draws the page and its bars into the back buffer; false when there is nothing to draw on.
   bool Draw(int* width, int* height);
   void Redraw();
