@@ -686,6 +686,30 @@ TEST(Scenario, LosingAllLivesLeadsToNameEntryAndTheSavedTable) {
   }
 }
 
+// A damaged table whose names hold bytes that are no UTF-8: the dump still is valid JSON, each
+// byte the character of its Latin-1 code, and the tool ends normally.
+TEST(Scenario, DamagedHighScoreNamesComeOutAsLatin1) {
+  fs::path dir = MakeRunDir("damaged_high_scores");
+  std::vector<uint8_t> file(380, 0);
+  const std::string odd = "\xE9t\xE9\xFF\x80\x01\"\\";
+  std::copy(odd.begin(), odd.end(), file.begin() + 8);
+  std::fill(file.begin() + 38 + 8, file.begin() + 76, 0xC3);  // 30 bytes, no zero
+  {
+    std::ofstream out(dir / "data" / "high.scr", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
+  }
+  // Main menu, "High Scores".
+  const std::string script = "at 300 press Down\nat 400 press Return\nat 1000 state table.json\n";
+  ASSERT_EQ(RunReplay(dir, script, {"--until", "1200"}), 0) << ReadText(dir / "replay.log");
+  json table = ReadJson(dir / "table.json");
+  ASSERT_EQ(table["GameMode"], 0);
+  EXPECT_EQ(table["HighScores"][0]["Name"], "\u00e9t\u00e9\u00ff\u0080\u0001\"\\");
+  std::string cut;
+  for (int i = 0; i < 29; ++i) cut += "\u00c3";
+  EXPECT_EQ(table["HighScores"][1]["Name"], cut);
+}
+
 // The music as the play list streams it: each track from its first sound byte to the end of its
 // file, chunk by chunk; where a track ends more than 100 bytes into a chunk, its last 100 bytes
 // give way to the next track from its 101st byte on. starts gets where each entry begins.

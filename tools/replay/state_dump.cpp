@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "frontend/highscores.h"
 #include "frontend/menus.h"
@@ -26,9 +27,27 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// The game's texts are bytes, not UTF-8 (a damaged high.scr gives any byte in a name): each
+// byte becomes the character of its Latin-1 code, so that every dump is valid JSON and ASCII
+// stays as it is.
+std::string Latin1(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return out;
+}
+
 // A text of at most size bytes, cut at its first zero byte (the file may lack one).
 std::string Bounded(const char* text, size_t size) {
-  return std::string(text, strnlen(text, size));
+  return Latin1(std::string_view(text, strnlen(text, size)));
 }
 
 json ObjectJson(int32_t slot) {
@@ -132,10 +151,12 @@ json DumpState(const RunRecord& run) {
 
   json boxes = json::array();
   for (const MessageBoxRecord& b : run.MessageBoxes) {
-    boxes.push_back({{"Text", b.Text}, {"Caption", b.Caption}, {"Time", b.Time}});
+    boxes.push_back({{"Text", Latin1(b.Text)}, {"Caption", Latin1(b.Caption)}, {"Time", b.Time}});
   }
   j["MessageBoxes"] = boxes;
-  j["DebugOutput"] = run.DebugOutput;
+  json debug = json::array();
+  for (const std::string& line : run.DebugOutput) debug.push_back(Latin1(line));
+  j["DebugOutput"] = debug;
   json sounds = json::array();
   for (const SoundRecord& s : run.Sounds) {
     sounds.push_back(
@@ -207,7 +228,7 @@ json DumpState(const RunRecord& run) {
   j["Music"] = {
       {"MusicList", MusicList},           {"MusicListPos", MusicListPos},
       {"MusicLastChunk", MusicLastChunk}, {"MusicPlaying", MusicPlaying},
-      {"MusicSuspended", MusicSuspended}, {"Track", track ? json(track) : json(nullptr)},
+      {"MusicSuspended", MusicSuspended}, {"Track", track ? json(Latin1(track)) : json(nullptr)},
   };
   return j;
 }
