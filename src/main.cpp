@@ -1,11 +1,50 @@
-// The real program: the game on SDL2.
-#include <cstdio>
+// The real program: the game on SDL2, with the desktop's command line, settings and folders.
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
+#include "desktop/options.h"
+#include "desktop/settings.h"
 #include "embedded_resources.h"
 #include "platform/device/sdl.h"
+#include "platform/locations.h"
 #include "shell/main_loop.h"
+#include "shell/wndproc.h"
 
-int main() {
+namespace {
+
+// The data files: --data DIR, else the current folder, then the install's share/vortane.
+FileLocations Locate(const Options& options) {
+  FileLocations at;
+  if (!options.dataDir.empty()) at.dataDirs.push_back(options.dataDir);
+  char cwd[4096];
+  at.dataDirs.push_back(getcwd(cwd, sizeof(cwd)) != nullptr ? cwd : ".");
+  std::string installed = InstalledDataDir();
+  if (!installed.empty()) at.dataDirs.push_back(installed);
+  at.userDir = UserDataDir();
+  if (at.userDir.empty()) at.userDir = at.dataDirs.front();  // no home: beside the data
+  at.report = true;
+  return at;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string text;
+  switch (ParseOptions(argc, argv, &options, &text)) {
+    case ParseResult::kExit:
+      std::fputs(text.c_str(), stdout);
+      return 0;
+    case ParseResult::kError:
+      std::fprintf(stderr, "vortane: %s\nTry 'vortane --help' for the options.\n", text.c_str());
+      return 2;
+    case ParseResult::kRun:
+      break;
+  }
+  SetFileLocations(Locate(options));
+
   SdlDevice device;
   if (!device.Init()) {
     std::fprintf(stderr, "vortane: cannot open the display: %s\n", device.Error());
@@ -13,5 +52,7 @@ int main() {
   }
   SetDevice(&device);
   RegisterEmbeddedResources();
-  return WinMain(nullptr, nullptr, nullptr, 1);
+  int code = WinMain(nullptr, nullptr, nullptr, 1);
+  // The game's "Fatal Error" box has been shown; the shell still hears of the failure.
+  return FatalPending != 0 ? 1 : code;
 }

@@ -1,0 +1,26 @@
+// The program's command line. Each option is one row of a table, so that a new one is a row and
+// a field: the usage text is made from the same table.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<bool> fullscreen;  // unset: the saved setting, else full screen
+  std::optional<int> scale;        // 0 is "fit"; unset: the saved setting, else by screen
+  std::string dataDir;             // empty: the usual search
+  bool noSound = false;
+};
+
+enum class ParseResult { kRun, kExit, kError };
+
+// kExit after --help or --version (their text is in *out); kError with the reason in *out.
+ParseResult ParseOptions(int argc, const char* const* argv, Options* options, std::string* out);
+
+std::string UsageText();
+std::string VersionText();
+
+// "fit" or a whole number 1..16; false for anything else.
+bool ParseScale(const std::string& text, int* scale);
