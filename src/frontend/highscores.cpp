@@ -1,12 +1,11 @@
 #include "frontend/highscores.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "frontend/menus.h"
 #include "frontend/modes.h"
+#include "platform/locations.h"
 #include "shell/wndproc.h"
 #include "video/display.h"
 
@@ -70,7 +69,7 @@ void LoadHighScores() {
   for (int32_t i = 0; i < HighScoreCount; ++i) {
     SetName(HighScoreNames[i], "12345678901234567890123456789");
   }
-  FILE* file = std::fopen(HighScoreFile, "rb");
+  FILE* file = OpenUserFile(HighScoreFile);
   if (file == nullptr) {
     InitialHighScores();
     SaveHighScores();
@@ -106,17 +105,9 @@ void SaveHighScores() {
     PutWord(record + 4, HighScoreLevels[i]);
     std::memcpy(record + 8, HighScoreNames[i], strnlen(HighScoreNames[i], HighScoreNameSize));
   }
-  // The new table goes to a file of its own and replaces the old one only once it is safely
-  // on disk, so that a failure half-way never loses the table. Failures stay silent.
-  char temp[64];
-  std::snprintf(temp, sizeof(temp), "%s.%ld.tmp", HighScoreFile, static_cast<long>(getpid()));
-  FILE* file = std::fopen(temp, "wb");
-  if (file == nullptr) return;
-  bool written = std::fwrite(image, 1, FileSize, file) == static_cast<size_t>(FileSize);
-  written = written && std::fflush(file) == 0;
-  written = written && fsync(fileno(file)) == 0;
-  if (std::fclose(file) != 0) written = false;
-  if (!written || std::rename(temp, HighScoreFile) != 0) std::remove(temp);
+  // Replaced only once the new table is safely on disk, so that a failure half-way never
+  // loses the old one. The game says nothing when it fails.
+  SaveUserFile(HighScoreFile, image, FileSize);
 }
 
 void ShowHighScores() {

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/locations.h"
 
 namespace {
 
@@ -85,8 +87,10 @@ void ResetFiles() {
 
 }  // namespace platform
 
-bool PlatformFindFile(const char* name, char* path, size_t pathSize) {
-  if (name == nullptr || name[0] == '\0' || path == nullptr || pathSize == 0) return false;
+namespace {
+
+// name as written, or the same name in any case in its folder.
+bool FindAsWritten(const char* name, char* path, size_t pathSize) {
   size_t len = std::strlen(name);
   if (IsRegular(name)) {
     if (len + 1 > pathSize) return false;
@@ -113,6 +117,22 @@ bool PlatformFindFile(const char* name, char* path, size_t pathSize) {
   if (best.empty() || best.size() + 1 > pathSize) return false;
   std::memcpy(path, best.c_str(), best.size() + 1);
   return true;
+}
+
+}  // namespace
+
+bool PlatformFindFile(const char* name, char* path, size_t pathSize) {
+  if (name == nullptr || name[0] == '\0' || path == nullptr || pathSize == 0) return false;
+  const FileLocations& at = CurrentFileLocations();
+  if (at.dataDirs.empty() || name[0] == '/') return FindAsWritten(name, path, pathSize);
+  std::string searched;
+  for (const std::string& dir : at.dataDirs) {
+    std::string full = dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+    if (FindAsWritten(full.c_str(), path, pathSize)) return true;
+    searched += (searched.empty() ? "" : ", ") + dir;
+  }
+  if (at.report) std::fprintf(stderr, "vortane: cannot find %s in %s\n", name, searched.c_str());
+  return false;
 }
 
 HFILE OpenFile(const char* name, OFSTRUCT* info, UINT style) {

@@ -4,6 +4,7 @@
 #include "platform/bitmap.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/locations.h"
 #include "platform/resources.h"
 #include "platform/types.h"
 #include "platform/window.h"

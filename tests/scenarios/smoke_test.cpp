@@ -91,7 +91,10 @@ TEST(Smoke, RealProgramReachesTheMenuAndQuitsCleanly) {
   PipeDrain drain(audio);
   ASSERT_TRUE(drain.Open());
   pid_t pid = Start(dir, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
-                          "SDL_DISKAUDIOFILE=" + audio.string(), "SDL_DISKAUDIODELAY=0"});
+                          "SDL_DISKAUDIOFILE=" + audio.string(), "SDL_DISKAUDIODELAY=0",
+                          // The player's own folders stay out of it.
+                          "XDG_DATA_HOME=" + (dir / "xdg-data").string(),
+                          "XDG_CONFIG_HOME=" + (dir / "xdg-config").string()});
   ASSERT_GT(pid, 0);
   // The menu comes up a few milliseconds after start-up; give a slow machine time to load. A
   // failed start-up would end the program by itself.
