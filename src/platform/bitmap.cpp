@@ -26,8 +26,6 @@ struct HDC__ {
 
 namespace {
 
-constexpr size_t kMaxFileBytes = size_t{256} << 20;
-
 std::vector<std::unique_ptr<HBITMAP__>>& Bitmaps() {
   // Never destroyed: devices may reset the layer while the program exits.
   static auto* list = new std::vector<std::unique_ptr<HBITMAP__>>;
@@ -131,18 +129,34 @@ void Resize(platform::DecodedBitmap* pic, int w, int h) {
   pic->height = h;
 }
 
-bool ReadWholeFile(const char* name, std::vector<uint8_t>* data) {
+// Appends up to n bytes of the file to data; false when the read fails.
+bool ReadMore(HFILE f, std::vector<uint8_t>* data, size_t n) {
+  size_t at = data->size();
+  data->resize(at + n);
+  DWORD got = 0;
+  bool ok = ReadFile(f, data->data() + at, static_cast<DWORD>(n), &got, nullptr) != 0;
+  data->resize(at + (ok ? got : 0));
+  return ok;
+}
+
+// A BMP file as far as its headers reach: the file header and the size of the information
+// header, that header, then the colour table and the pixels. Whatever follows is never read.
+bool ReadPictureFile(const char* name, std::vector<uint8_t>* data) {
   HFILE f = _lopen(name, OF_READ);
   if (f == HFILE_ERROR) return false;
   LONG size = _llseek(f, 0, FILE_END);
-  bool ok =
-      size > 0 && static_cast<size_t>(size) <= kMaxFileBytes && _llseek(f, 0, FILE_BEGIN) == 0;
+  bool ok = size >= 14 + 4 && _llseek(f, 0, FILE_BEGIN) == 0 && ReadMore(f, data, 14 + 4) &&
+            data->size() == 14 + 4;
   if (ok) {
-    data->resize(static_cast<size_t>(size));
-    DWORD got = 0;
-    ok = ReadFile(f, data->data(), static_cast<DWORD>(size), &got, nullptr) &&
-         got == static_cast<DWORD>(size);
+    const uint8_t* p = data->data() + 14;
+    size_t infoSize = p[0] | p[1] << 8 | p[2] << 16 | static_cast<size_t>(p[3]) << 24;
+    ok = infoSize >= 12 && infoSize <= static_cast<size_t>(size) - 14 &&
+         ReadMore(f, data, infoSize - 4);
   }
+  // A file shorter than its headers say gives what it has, and the decoder refuses it.
+  size_t extent = ok ? platform::BmpFileExtent(data->data(), data->size()) : 0;
+  if (extent > static_cast<size_t>(size)) extent = static_cast<size_t>(size);
+  ok = extent > 0 && (extent <= data->size() || ReadMore(f, data, extent - data->size()));
   _lclose(f);
   return ok;
 }
@@ -177,7 +191,7 @@ HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int cx, int c
   if ((flags & LR_LOADFROMFILE) != 0) {
     if (IS_INTRESOURCE(name)) return nullptr;
     std::vector<uint8_t> data;
-    if (!ReadWholeFile(name, &data)) return nullptr;
+    if (!ReadPictureFile(name, &data)) return nullptr;
     if (!platform::DecodeBmpFile(data.data(), data.size(), &pic)) return nullptr;
   } else {
     HRSRC r = FindResourceA(instance, name, RT_BITMAP);
@@ -190,7 +204,11 @@ HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int cx, int c
     }
   }
   if ((cx != 0 && cx != pic.width) || (cy != 0 && cy != pic.height)) {
-    if (cx > 16384 || cy > 16384) return nullptr;
+    int64_t w = cx != 0 ? cx : pic.width, h = cy != 0 ? cy : pic.height;
+    if (w > platform::kMaxPictureSide || h > platform::kMaxPictureSide ||
+        w * h > platform::kMaxPicturePixels) {
+      return nullptr;
+    }
     Resize(&pic, cx != 0 ? cx : pic.width, cy != 0 ? cy : pic.height);
   }
   return Keep(std::move(pic));

@@ -8,8 +8,6 @@ namespace platform {
 
 namespace {
 
-constexpr int64_t kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t{1} << 26;
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
 
 uint16_t U16(const uint8_t* p) {
@@ -57,10 +55,10 @@ bool ReadHeader(const uint8_t* p, size_t avail, Header* h) {
     h->entryBytes = 4;
     if (h->size == 40 && h->compression == kBitfields) h->masksBytes = 12;
   }
-  if (h->width < 1 || h->width > kMaxSide) return false;
-  if (h->height == 0 || h->height > kMaxSide || h->height < -kMaxSide) return false;
+  if (h->width < 1 || h->width > kMaxPictureSide) return false;
+  if (h->height == 0 || h->height > kMaxPictureSide || h->height < -kMaxPictureSide) return false;
   int64_t rows = h->height < 0 ? -h->height : h->height;
-  if (h->width * rows > kMaxPixels) return false;
+  if (h->width * rows > kMaxPicturePixels) return false;
   switch (h->bits) {
     case 1:
     case 4:
@@ -138,15 +136,24 @@ bool CheckRle(const uint8_t* p, size_t n, int64_t width, int64_t height, bool fo
   return false;  // no end marker
 }
 
+int64_t Rows(const Header& h) {
+  return h.height < 0 ? -h.height : h.height;
+}
+
+// Bytes of pixel data: exact for uncompressed rows; for run-length data the most any encoding
+// of the picture takes (a one-pixel jump and a one-pixel run per pixel, an end of line per row).
+int64_t PixelBytes(const Header& h) {
+  if (h.compression == kRle8 || h.compression == kRle4) return Rows(h) * (6 * h.width + 2) + 2;
+  return ((h.width * h.bits + 31) / 32) * 4 * Rows(h);
+}
+
 bool CheckPixels(const Header& h, size_t pixelsOffset, size_t total, const uint8_t* base) {
   if (pixelsOffset >= total) return false;
   if (h.compression == kRle8 || h.compression == kRle4) {
     return CheckRle(base + pixelsOffset, total - pixelsOffset, h.width, h.height,
                     h.compression == kRle4);
   }
-  int64_t rowBytes = ((h.width * h.bits + 31) / 32) * 4;
-  int64_t rows = h.height < 0 ? -h.height : h.height;
-  return rowBytes * rows <= static_cast<int64_t>(total - pixelsOffset);
+  return PixelBytes(h) <= static_cast<int64_t>(total - pixelsOffset);
 }
 
 bool FromSdl(const uint8_t* file, size_t size, const Header& h, DecodedBitmap* out) {
@@ -203,6 +210,16 @@ bool FromSdl(const uint8_t* file, size_t size, const Header& h, DecodedBitmap* o
 }
 
 }  // namespace
+
+size_t BmpFileExtent(const uint8_t* head, size_t size) {
+  if (head == nullptr || size < 14 + 12 || head[0] != 'B' || head[1] != 'M') return 0;
+  Header h;
+  if (!ReadHeader(head + 14, size - 14, &h)) return 0;
+  size_t tableEnd = 14 + size_t{h.size} + h.masksBytes;
+  if (h.bits <= 8) tableEnd += size_t{h.colors} * h.entryBytes;
+  size_t pixelsEnd = U32(head + 10) + static_cast<size_t>(PixelBytes(h));
+  return tableEnd > pixelsEnd ? tableEnd : pixelsEnd;
+}
 
 bool DecodeBmpFile(const uint8_t* data, size_t size, DecodedBitmap* out) {
   *out = DecodedBitmap{};

@@ -242,23 +242,41 @@ int32_t WaveFromFile(const char* name, WAVEFORMATEX* format, const uint8_t** dat
     _lclose(file);
     return 0;
   }
-  uint8_t* image = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+  // Only as much as the RIFF header says the sound takes is read: the header first, then the
+  // rest of it; a file that is no RIFF file is not read further.
+  uint8_t head[8] = {};
+  DWORD got = 0;
+  BOOL read = ReadFile(file, head, sizeof head, &got, nullptr);
+  int64_t want = got;
+  if (read && got == sizeof head && std::memcmp(head, "RIFF", 4) == 0) {
+    want = 8 + static_cast<int64_t>(ReadLe32(head + 4));
+    if (want > size) want = size;
+  }
+  uint8_t* image = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(want > 0 ? want : 1)));
   if (image == nullptr) {
     MessageBoxA(nullptr, "Out of Memory", "", MB_OK);
     _lclose(file);
     return 0;
   }
-  DWORD got = 0;
-  if (!ReadFile(file, image, static_cast<DWORD>(size), &got, nullptr)) {
+  if (read) {
+    std::memcpy(image, head, got);
+    DWORD rest = 0;
+    if (want > static_cast<int64_t>(got)) {
+      read = ReadFile(file, image + got, static_cast<DWORD>(want - got), &rest, nullptr);
+      if (rest > static_cast<DWORD>(want - got)) rest = static_cast<DWORD>(want - got);
+    }
+    got += rest;
+  }
+  if (!read) {
     MessageBoxA(nullptr, "Readfile failed", "", MB_OK);
     got = 0;
   }
   _lclose(file);
-  if (got > static_cast<DWORD>(size)) got = static_cast<DWORD>(size);
   PendingImage = image;
   // Only the bytes that arrived are parsed: a short read is a shorter file.
   int32_t n = static_cast<int32_t>(got);
-  if (WaveParse(image, n, n, format, data, dataSize) == 0) {
+  int32_t fileSize = got == static_cast<DWORD>(want) ? size : n;
+  if (WaveParse(image, n, fileSize, format, data, dataSize) == 0) {
     FreePendingImage();
     return 0;
   }

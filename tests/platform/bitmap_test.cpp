@@ -125,6 +125,31 @@ TEST_F(Bitmaps, DecodesEveryDepthAndCopiesByColour) {
   }
 }
 
+TEST_F(Bitmaps, TheLargestPictureAndTrailingBytesAreTaken) {
+  BmpBuilder largest;
+  largest.width = 4096, largest.height = 1024, largest.bits = 8, largest.compression = 1;
+  largest.table = kFour, largest.clrUsed = 4;
+  largest.pixels = {0, 1};  // nothing drawn: all colour 0
+  int w = 0, h = 0;
+  EXPECT_EQ(LoadAndCopy(largest.File(), &w, &h), std::vector<uint8_t>(4096 * 1024, 0));
+  EXPECT_EQ(w, 4096);
+  EXPECT_EQ(h, 1024);
+  // Only what the headers describe is read: a long tail (a hole, so it takes no disk) after the
+  // pixels changes nothing.
+  const GoodCase good = GoodCases()[0];
+  std::vector<uint8_t> file = good.bmp.File();
+  std::string path = WriteTemp("tail.bmp", file);
+  ASSERT_EQ(::truncate(path.c_str(), off_t{300} << 20), 0);
+  HANDLE bmp = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  ASSERT_NE(bmp, nullptr);
+  BITMAP info = {};
+  GetObjectA(bmp, sizeof(info), &info);
+  EXPECT_EQ(info.bmWidth, good.w);
+  EXPECT_EQ(info.bmHeight, good.h);
+  DeleteObject(bmp);
+  std::remove(path.c_str());
+}
+
 TEST_F(Bitmaps, PackedDibResourceDecodes) {
   BmpBuilder b = GoodCases()[0].bmp;
   std::vector<uint8_t> dib = b.Dib();
@@ -234,6 +259,21 @@ std::vector<BadCase> BadCases() {
   rle("RLE jump past the picture", {0, 2, 50, 50, 4, 1, 0, 1});
   rle("RLE literal past the data", {0, 200, 1, 2});
   rle("RLE rows past the top", {4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1});
+  // Sizes beyond any picture the game uses; the run-length ones are a few bytes long.
+  auto huge = [&](const char* what, int32_t w, int32_t h) {
+    BmpBuilder b;
+    b.width = w, b.height = h, b.bits = 8, b.compression = 1, b.table = kFour, b.clrUsed = 4;
+    b.pixels = {0, 1};
+    c.push_back({what, b.File()});
+  };
+  huge("RLE 16384 x 4096", 16384, 4096);
+  huge("RLE 4097 wide", 4097, 1);
+  huge("RLE 4097 high", 1, 4097);
+  huge("RLE 4096 x 1025", 4096, 1025);
+  with("4097 wide", [](BmpBuilder& b) {
+    b.width = 4097;
+    b.pixels.assign(4100 * 2, 0);
+  });
   return c;
 }
 

@@ -120,6 +120,40 @@ TEST_F(EffectsTest, AFileWhoseDataRunsPastItsEndGetsTheBytesThatAreThere) {
   EXPECT_TRUE(Contents(b, 0, 401).empty());  // the buffer holds exactly 400 bytes
 }
 
+TEST_F(EffectsTest, OnlyWhatTheRiffHeaderDeclaresIsTaken) {
+  const std::vector<uint8_t> sound = Pattern(400, 3), junk = Pattern(5000, 9);
+  auto then = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<uint8_t> fmt = PcmFormat(1, 11025, 8);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    bool loads;
+  } cases[] = {
+      {"bytes after the RIFF", then(SimpleWav(sound), junk), true},
+      {"data declared past the RIFF, bytes after it",
+       then(RiffImage({{"fmt ", fmt}, {"data", sound, 1000}}), junk), true},
+      {"RIFF declared past the file",
+       RiffImage({{"fmt ", fmt}, {"data", sound}}, SimpleWav(sound).size()), false},
+      {"only a RIFF header", {'R', 'I', 'F', 'F', 4, 0, 0, 0}, false},
+  };
+  int32_t id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IDirectSoundBuffer* b = Load(id++, c.file);
+    if (!c.loads) {
+      EXPECT_EQ(b, nullptr);
+      continue;
+    }
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Contents(b, 0, 400), sound);
+    EXPECT_TRUE(Contents(b, 0, 401).empty());
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(EffectsTest, OverlappingPlaysTakeTheLowestFreeVoiceAndDropWhenAllSound) {
   IDirectSoundBuffer* own = Load(1, kLong);
   SoundPlay(1, 2);
