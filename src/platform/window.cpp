@@ -179,7 +179,8 @@ void ResetWindows() {
 }
 
 void SyncFocus() {
-  appActive = Dev().HasFocus();
+  Device* dev = InstalledDevice();
+  appActive = dev == nullptr || dev->HasFocus();
 }
 
 bool DebugToStderr() {

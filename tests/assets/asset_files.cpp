@@ -1,8 +1,29 @@
 #include "asset_files.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "platform/device/headless.h"
+
+namespace {
+
+// The picture loader reads through the platform, which needs a device.
+class HeadlessPlatform : public testing::Environment {
+ public:
+  void SetUp() override { SetDevice(&dev_); }
+  void TearDown() override { SetDevice(nullptr); }
+
+ private:
+  HeadlessDevice dev_;
+};
+
+[[maybe_unused]] testing::Environment* const platform =
+    testing::AddGlobalTestEnvironment(new HeadlessPlatform);
+
+}  // namespace
 
 std::string GamePath(const std::string& name) {
   return std::string(VORTANE_GAME_DIR) + "/" + name;

@@ -1,6 +1,8 @@
 #include "platform/device/device.h"
 
-#include "platform/device/headless.h"
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/internal.h"
 
 Device::~Device() = default;
@@ -8,11 +10,6 @@ Device::~Device() = default;
 namespace {
 
 Device* current = nullptr;
-
-HeadlessDevice& Fallback() {
-  static auto* fallback = new HeadlessDevice();  // never destroyed
-  return *fallback;
-}
 
 }  // namespace
 
@@ -32,7 +29,12 @@ void SetDevice(Device* dev) {
 }
 
 Device* CurrentDevice() {
-  return current != nullptr ? current : &Fallback();
+  if (current == nullptr) {
+    // A start-up mistake: the program (or a test) forgot SetDevice.
+    std::fputs("vortane: the platform was used with no device installed (SetDevice)\n", stderr);
+    std::abort();
+  }
+  return current;
 }
 
 namespace platform {

@@ -64,10 +64,10 @@ class Device {
 };
 
 // Makes dev the current device and resets the platform state (windows and classes, the queue,
-// the display objects, open files and GDI objects; registered resources stay). nullptr
-// installs a built-in headless device with nothing scripted.
+// the display objects, open files and GDI objects; registered resources stay). nullptr leaves
+// no device installed.
 void SetDevice(Device* dev);
-// Never nullptr.
+// Never nullptr: with no device installed it reports the mistake and aborts.
 Device* CurrentDevice();
 // Frees and forgets every window, message, display object, file and GDI object.
 void ResetPlatformState();
