@@ -1,0 +1,23 @@
+# Fails when a source file other than the SDL device's and the BMP reader's includes an SDL
+# header (tests of those two may too).
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/tools/*.cpp
+     ${ROOT}/tools/*.h ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h)
+set(allowed "^(src/platform/device/sdl[^/]*|src/platform/bmp_decode\\.cpp|tests/platform/sdl[^/]*|tests/boundaries/game_includes_sdl\\.cpp)$")
+set(offenders)
+foreach(source ${sources})
+  if(source MATCHES "${allowed}")
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL2/)?SDL")
+  if(lines)
+    list(APPEND offenders "${source}: ${lines}")
+  endif()
+endforeach()
+list(LENGTH sources checked)
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no sources found under ${ROOT}")
+endif()
+if(offenders)
+  list(JOIN offenders "\n  " text)
+  message(FATAL_ERROR "SDL included outside the SDL device and the BMP reader:\n  ${text}")
+endif()
