@@ -16,5 +16,4 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure --parallel $$(nproc)
 
 play: build
-	@if [ -x $(BUILD)/game/vortane ]; then cd $(BUILD)/game && ./vortane; \
-	 else echo "There is no game yet: the program arrives with the game itself."; fi
+	@cd $(BUILD)/game && ./vortane

@@ -1,6 +1,7 @@
 // Everything the game calls on the platform.
 #pragma once
 
+#include "platform/audio.h"
 #include "platform/bitmap.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -8,6 +9,3 @@
 #include "platform/resources.h"
 #include "platform/types.h"
 #include "platform/window.h"
-#if __has_include("platform/audio.h")
-#include "platform/audio.h"
-#endif
