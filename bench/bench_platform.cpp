@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/blit.h"
@@ -187,17 +188,19 @@ bool Verify() {
       }
     }
   }
-  // Expansion: ours against SDL's.
-  std::vector<uint32_t> ours(640 * 480);
-  platform::ExpandPalette(ours.data(), 640, world->page.data(), 640, 640, 480, world->lut);
+  // Expansion: every kernel against SDL's.
   SDL_BlitSurface(world->sdlPage, nullptr, world->sdlArgb, nullptr);
-  for (int y = 0; y < 480; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(
-        static_cast<uint8_t*>(world->sdlArgb->pixels) + y * world->sdlArgb->pitch);
-    for (int x = 0; x < 640; ++x) {
-      if ((row[x] | 0xFF000000u) != ours[y * 640 + x]) {
-        std::fprintf(stderr, "palette expansion differs at %d,%d\n", x, y);
-        return false;
+  for (const platform::ExpandKernel& k : platform::ExpandKernels()) {
+    std::vector<uint32_t> ours(640 * 480);
+    k.expand(ours.data(), 640, world->page.data(), 640, 640, 480, world->lut);
+    for (int y = 0; y < 480; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(
+          static_cast<uint8_t*>(world->sdlArgb->pixels) + y * world->sdlArgb->pitch);
+      for (int x = 0; x < 640; ++x) {
+        if ((row[x] | 0xFF000000u) != ours[y * 640 + x]) {
+          std::fprintf(stderr, "palette expansion (%s) differs at %d,%d\n", k.name, x, y);
+          return false;
+        }
       }
     }
   }
@@ -291,6 +294,25 @@ void BM_ExpandPalette(benchmark::State& state) {
   Pixels(state, 640, 480);
 }
 
+void BM_ExpandKernel(benchmark::State& state, platform::ExpandFn expand) {
+  std::vector<uint32_t> out(640 * 480);
+  for (auto _ : state) {
+    expand(out.data(), 640, world->page.data(), 640, 640, 480, world->lut);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Pixels(state, 640, 480);
+}
+
+// The floor: writing the expansion's 1.2 MB of output.
+void BM_ExpandOutputMemcpy(benchmark::State& state) {
+  std::vector<uint32_t> from(640 * 480, 0xFF102030u), out(640 * 480);
+  for (auto _ : state) {
+    std::memcpy(out.data(), from.data(), out.size() * 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Pixels(state, 640, 480);
+}
+
 void BM_ExpandPaletteSdl(benchmark::State& state) {
   for (auto _ : state) SDL_BlitSurface(world->sdlPage, nullptr, world->sdlArgb, nullptr);
   Pixels(state, 640, 480);
@@ -307,6 +329,7 @@ BENCHMARK(BM_RowMemcpy)->Apply(Sizes);
 BENCHMARK(BM_OpaqueBltFast);
 BENCHMARK(BM_ExpandPalette);
 BENCHMARK(BM_ExpandPaletteSdl);
+BENCHMARK(BM_ExpandOutputMemcpy);
 
 }  // namespace
 
@@ -316,6 +339,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::puts("all variants draw identical pixels");
+  for (const platform::ExpandKernel& k : platform::ExpandKernels()) {
+    benchmark::RegisterBenchmark((std::string("BM_ExpandKernel/") + k.name).c_str(),
+                                 &BM_ExpandKernel, k.expand);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

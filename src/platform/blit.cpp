@@ -1,5 +1,6 @@
 #include "platform/blit.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -76,37 +77,106 @@ inline void KeyedRowSse2(uint8_t* d, const uint8_t* s, int n, __m128i keys) {
 
 }  // namespace
 
-void CopyRowsKeyed(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int width,
-                   int height, uint8_t key) {
-#if defined(__SSE2__)
-  if (width >= 16) {
-    const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
-    for (int y = 0; y < height; ++y) {
-      KeyedRowSse2(dst + static_cast<ptrdiff_t>(y) * dstPitch,
-                   src + static_cast<ptrdiff_t>(y) * srcPitch, width, keys);
+namespace {
+
+void KeyedPlain(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int width, int height,
+                uint8_t low, uint8_t high) {
+  for (int y = 0; y < height; ++y) {
+    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitch;
+    const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
+    if (low == high) {
+      KeyedRow8(d, s, width, low);
+    } else {
+      for (int x = 0; x < width; ++x) {
+        if (s[x] < low || s[x] > high) d[x] = s[x];
+      }
     }
+  }
+}
+
+#if defined(__SSE2__)
+void KeyedSse2(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int width, int height,
+               uint8_t low, uint8_t high) {
+  if (width < 16 || low != high) {
+    KeyedPlain(dst, dstPitch, src, srcPitch, width, height, low, high);
     return;
   }
-#endif
+  const __m128i keys = _mm_set1_epi8(static_cast<char>(low));
   for (int y = 0; y < height; ++y) {
-    KeyedRow8(dst + static_cast<ptrdiff_t>(y) * dstPitch,
-              src + static_cast<ptrdiff_t>(y) * srcPitch, width, key);
+    KeyedRowSse2(dst + static_cast<ptrdiff_t>(y) * dstPitch,
+                 src + static_cast<ptrdiff_t>(y) * srcPitch, width, keys);
   }
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Byte-masked stores write only the pixels that show: no read of the destination, and a row
+// of up to 64 pixels is one load, one compare and one store.
+__attribute__((target("avx512f,avx512bw"))) void KeyedAvx512(uint8_t* dst, int dstPitch,
+                                                             const uint8_t* src, int srcPitch,
+                                                             int width, int height, uint8_t low,
+                                                             uint8_t high) {
+  const __m512i lows = _mm512_set1_epi8(static_cast<char>(low));
+  const __m512i span = _mm512_set1_epi8(static_cast<char>(high - low));
+  const __mmask64 tail = width % 64 == 0 ? ~__mmask64{0} : (__mmask64{1} << (width % 64)) - 1;
+  const int whole = (width - 1) / 64;  // full vectors before the last one
+  int y = 0;
+  if (whole == 0) {
+    // Narrow sprites: two rows at a time, so that both loads are under way together.
+    for (; y + 2 <= height; y += 2) {
+      const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
+      uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitch;
+      __m512i a = _mm512_maskz_loadu_epi8(tail, s);
+      __m512i b = _mm512_maskz_loadu_epi8(tail, s + srcPitch);
+      __mmask64 showA = _mm512_mask_cmpgt_epu8_mask(tail, _mm512_sub_epi8(a, lows), span);
+      __mmask64 showB = _mm512_mask_cmpgt_epu8_mask(tail, _mm512_sub_epi8(b, lows), span);
+      _mm512_mask_storeu_epi8(d, showA, a);
+      _mm512_mask_storeu_epi8(d + dstPitch, showB, b);
+    }
+  }
+  for (; y < height; ++y) {
+    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitch;
+    const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
+    for (int i = 0; i < whole; ++i) {
+      __m512i v = _mm512_loadu_si512(s + 64 * i);
+      __mmask64 show = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, lows), span);
+      _mm512_mask_storeu_epi8(d + 64 * i, show, v);
+    }
+    __m512i v = _mm512_maskz_loadu_epi8(tail, s + 64 * whole);
+    __mmask64 show = _mm512_mask_cmpgt_epu8_mask(tail, _mm512_sub_epi8(v, lows), span);
+    _mm512_mask_storeu_epi8(d + 64 * whole, show, v);
+  }
+}
+#endif
+
+}  // namespace
+
+const std::vector<KeyedKernel>& KeyedKernels() {
+  static const std::vector<KeyedKernel> kernels = [] {
+    std::vector<KeyedKernel> k = {{"plain", &KeyedPlain}};
+#if defined(__SSE2__)
+    k.push_back({"sse2", &KeyedSse2});
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+      k.push_back({"avx512", &KeyedAvx512});
+    }
+#endif
+    return k;
+  }();
+  return kernels;
+}
+
+void CopyRowsKeyed(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int width,
+                   int height, uint8_t key) {
+  CopyRowsKeyRange(dst, dstPitch, src, srcPitch, width, height, key, key);
 }
 
 void CopyRowsKeyRange(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int width,
                       int height, uint8_t low, uint8_t high) {
-  if (low == high) {
-    CopyRowsKeyed(dst, dstPitch, src, srcPitch, width, height, low);
-    return;
-  }
-  for (int y = 0; y < height; ++y) {
-    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitch;
-    const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
-    for (int x = 0; x < width; ++x) {
-      if (s[x] < low || s[x] > high) d[x] = s[x];
-    }
-  }
+  if (width <= 0 || height <= 0) return;
+  static const KeyedFn best = KeyedKernels().back().copy;
+  best(dst, dstPitch, src, srcPitch, width, height, low, high);
 }
 
 void FillRows(uint8_t* dst, int pitch, int width, int height, uint8_t value) {
@@ -132,51 +202,193 @@ void StretchRows(uint8_t* dst, int dstPitch, int dstW, int dstH, const uint8_t* 
 
 namespace {
 
-void ExpandRow(uint32_t* d, const uint8_t* s, int width, const uint32_t* lut) {
+// Eight lookups ahead of their stores, so that loads and stores overlap.
+inline void ExpandRowScalar(uint32_t* d, const uint8_t* s, int width, const uint32_t* lut) {
   int x = 0;
-  for (; x + 4 <= width; x += 4) {
-    uint32_t four;
-    std::memcpy(&four, s + x, 4);
-    d[x] = lut[four & 0xFF];
-    d[x + 1] = lut[(four >> 8) & 0xFF];
-    d[x + 2] = lut[(four >> 16) & 0xFF];
-    d[x + 3] = lut[four >> 24];
+  for (; x + 8 <= width; x += 8) {
+    const uint32_t p0 = lut[s[x]], p1 = lut[s[x + 1]], p2 = lut[s[x + 2]], p3 = lut[s[x + 3]];
+    const uint32_t p4 = lut[s[x + 4]], p5 = lut[s[x + 5]], p6 = lut[s[x + 6]], p7 = lut[s[x + 7]];
+    d[x] = p0;
+    d[x + 1] = p1;
+    d[x + 2] = p2;
+    d[x + 3] = p3;
+    d[x + 4] = p4;
+    d[x + 5] = p5;
+    d[x + 6] = p6;
+    d[x + 7] = p7;
   }
   for (; x < width; ++x) d[x] = lut[s[x]];
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// Eight table lookups in one gather where the processor has it.
-__attribute__((target("avx2"))) void ExpandRowAvx2(uint32_t* d, const uint8_t* s, int width,
-                                                   const uint32_t* lut) {
-  int x = 0;
-  const int* table = reinterpret_cast<const int*>(lut);
-  for (; x + 8 <= width; x += 8) {
-    __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x));
-    __m256i idx = _mm256_cvtepu8_epi32(bytes);
-    __m256i px = _mm256_i32gather_epi32(table, idx, 4);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), px);
+void ExpandScalar(uint32_t* dst, int dstPitchPixels, const uint8_t* src, int srcPitch, int width,
+                  int height, const uint32_t* lut) {
+  for (int y = 0; y < height; ++y) {
+    ExpandRowScalar(dst + static_cast<ptrdiff_t>(y) * dstPitchPixels,
+                    src + static_cast<ptrdiff_t>(y) * srcPitch, width, lut);
   }
-  ExpandRow(d + x, s + x, width - x, lut);
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+#if defined(__x86_64__) && defined(__GNUC__)
+// The whole palette in sixteen registers: eight two-table permutes look up sixteen pixels in
+// every 32-entry slice, and index bits 5 to 7 pick the slice. No gathers: they are slow on
+// many processors.
+__attribute__((target("avx512f"))) void ExpandAvx512(uint32_t* dst, int dstPitchPixels,
+                                                     const uint8_t* src, int srcPitch, int width,
+                                                     int height, const uint32_t* lut) {
+  __m512i t[16];
+  for (int i = 0; i < 16; ++i) t[i] = _mm512_loadu_si512(lut + 16 * i);
+  const __m512i b5 = _mm512_set1_epi32(32);
+  const __m512i b6 = _mm512_set1_epi32(64);
+  const __m512i b7 = _mm512_set1_epi32(128);
+  for (int y = 0; y < height; ++y) {
+    uint32_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitchPixels;
+    const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+      __m512i idx = _mm512_maskz_cvtepu8_epi32(
+          0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)));
+      __m512i p0 = _mm512_permutex2var_epi32(t[0], idx, t[1]);
+      __m512i p1 = _mm512_permutex2var_epi32(t[2], idx, t[3]);
+      __m512i p2 = _mm512_permutex2var_epi32(t[4], idx, t[5]);
+      __m512i p3 = _mm512_permutex2var_epi32(t[6], idx, t[7]);
+      __m512i p4 = _mm512_permutex2var_epi32(t[8], idx, t[9]);
+      __m512i p5 = _mm512_permutex2var_epi32(t[10], idx, t[11]);
+      __m512i p6 = _mm512_permutex2var_epi32(t[12], idx, t[13]);
+      __m512i p7 = _mm512_permutex2var_epi32(t[14], idx, t[15]);
+      __mmask16 m5 = _mm512_test_epi32_mask(idx, b5);
+      __mmask16 m6 = _mm512_test_epi32_mask(idx, b6);
+      __mmask16 m7 = _mm512_test_epi32_mask(idx, b7);
+      __m512i q0 = _mm512_mask_blend_epi32(m5, p0, p1);
+      __m512i q1 = _mm512_mask_blend_epi32(m5, p2, p3);
+      __m512i q2 = _mm512_mask_blend_epi32(m5, p4, p5);
+      __m512i q3 = _mm512_mask_blend_epi32(m5, p6, p7);
+      __m512i r0 = _mm512_mask_blend_epi32(m6, q0, q1);
+      __m512i r1 = _mm512_mask_blend_epi32(m6, q2, q3);
+      _mm512_storeu_si512(d + x, _mm512_mask_blend_epi32(m7, r0, r1));
+    }
+    for (; x < width; ++x) d[x] = lut[s[x]];
+  }
 }
+
+// Byte permutes over the palette split into blue, green and red planes: two permutes look up
+// 64 pixels in each half of a plane, index bit 7 picks the half. The unpacks that join the
+// planes into pixels work inside 128-bit lanes: their lane L, quarter j would hold pixels
+// 16 L + 4 j, so the indices go in with lanes and quarters swapped.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ExpandVbmi(
+    uint32_t* dst, int dstPitchPixels, const uint8_t* src, int srcPitch, int width, int height,
+    const uint32_t* lut) {
+  alignas(64) uint8_t planes[3][256];
+  for (int i = 0; i < 256; ++i) {
+    planes[0][i] = static_cast<uint8_t>(lut[i]);
+    planes[1][i] = static_cast<uint8_t>(lut[i] >> 8);
+    planes[2][i] = static_cast<uint8_t>(lut[i] >> 16);
+  }
+  __m512i q[3][4];
+  for (int c = 0; c < 3; ++c) {
+    for (int k = 0; k < 4; ++k) q[c][k] = _mm512_load_si512(planes[c] + 64 * k);
+  }
+  alignas(64) uint8_t order[64];
+  for (int lane = 0; lane < 4; ++lane) {
+    for (int j = 0; j < 4; ++j) {
+      for (int r = 0; r < 4; ++r) {
+        order[16 * lane + 4 * j + r] = static_cast<uint8_t>(16 * j + 4 * lane + r);
+      }
+    }
+  }
+  const __m512i shuffle = _mm512_load_si512(order);
+  const __m512i alpha = _mm512_set1_epi8(static_cast<char>(0xFF));
+  for (int y = 0; y < height; ++y) {
+    uint32_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitchPixels;
+    const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+      __m512i idx =
+          _mm512_maskz_permutexvar_epi8(~__mmask64{0}, shuffle, _mm512_loadu_si512(s + x));
+      __mmask64 upper = _mm512_movepi8_mask(idx);
+      __m512i c[3];
+      for (int k = 0; k < 3; ++k) {
+        __m512i low = _mm512_permutex2var_epi8(q[k][0], idx, q[k][1]);
+        __m512i high = _mm512_permutex2var_epi8(q[k][2], idx, q[k][3]);
+        c[k] = _mm512_mask_blend_epi8(upper, low, high);
+      }
+      __m512i bgLo = _mm512_unpacklo_epi8(c[0], c[1]);
+      __m512i bgHi = _mm512_unpackhi_epi8(c[0], c[1]);
+      __m512i raLo = _mm512_unpacklo_epi8(c[2], alpha);
+      __m512i raHi = _mm512_unpackhi_epi8(c[2], alpha);
+      _mm512_storeu_si512(d + x, _mm512_unpacklo_epi16(bgLo, raLo));
+      _mm512_storeu_si512(d + x + 16, _mm512_unpackhi_epi16(bgLo, raLo));
+      _mm512_storeu_si512(d + x + 32, _mm512_unpacklo_epi16(bgHi, raHi));
+      _mm512_storeu_si512(d + x + 48, _mm512_unpackhi_epi16(bgHi, raHi));
+    }
+    for (; x < width; ++x) d[x] = lut[s[x]];
+  }
+}
+
 #endif
 
 }  // namespace
 
+const std::vector<ExpandKernel>& ExpandKernels() {
+  static const std::vector<ExpandKernel> kernels = [] {
+    std::vector<ExpandKernel> k = {{"scalar", &ExpandScalar}};
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx512f")) k.push_back({"avx512", &ExpandAvx512});
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi")) {
+      k.push_back({"avx512vbmi", &ExpandVbmi});
+    }
+#endif
+    return k;
+  }();
+  return kernels;
+}
+
 void ExpandPalette(uint32_t* dst, int dstPitchPixels, const uint8_t* src, int srcPitch, int width,
                    int height, const uint32_t* lut) {
-  auto row = &ExpandRow;
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (HasAvx2()) row = &ExpandRowAvx2;
-#endif
-  for (int y = 0; y < height; ++y) {
-    row(dst + static_cast<ptrdiff_t>(y) * dstPitchPixels,
-        src + static_cast<ptrdiff_t>(y) * srcPitch, width, lut);
+  static const ExpandFn best = ExpandKernels().back().expand;
+  best(dst, dstPitchPixels, src, srcPitch, width, height, lut);
+}
+
+void ExpandStretch(uint32_t* dst, int dstPitchPixels, int dstW, int dstH, int firstRow, int endRow,
+                   const uint8_t* src, int srcPitch, int srcW, int srcH, const uint32_t* lut) {
+  if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return;
+  const int scale = dstW % srcW == 0 ? dstW / srcW : 0;  // whole-number widening, or 0
+  std::vector<int> columns;
+  if (scale == 0) {
+    columns.resize(static_cast<size_t>(dstW));
+    for (int x = 0; x < dstW; ++x) {
+      columns[x] = static_cast<int>((static_cast<int64_t>(2 * x + 1) * srcW) / (2 * int64_t{dstW}));
+    }
+  }
+  int lastSy = -1;
+  const uint32_t* lastRow = nullptr;
+  for (int y = std::max(firstRow, 0); y < std::min(endRow, dstH); ++y) {
+    // Sample at the centre of each destination pixel, as StretchRows does.
+    const int sy = static_cast<int>((static_cast<int64_t>(2 * y + 1) * srcH) / (2 * int64_t{dstH}));
+    uint32_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitchPixels;
+    if (sy == lastSy) {
+      std::memcpy(d, lastRow, static_cast<size_t>(dstW) * 4);
+      continue;
+    }
+    const uint8_t* s = src + static_cast<ptrdiff_t>(sy) * srcPitch;
+    if (scale == 1) {
+      ExpandPalette(d, dstW, s, srcPitch, srcW, 1, lut);
+    } else if (scale == 2) {
+      for (int x = 0; x < srcW; ++x) {
+        const uint64_t c = lut[s[x]];
+        const uint64_t two = c | (c << 32);
+        std::memcpy(d + 2 * x, &two, 8);
+      }
+    } else if (scale > 2) {
+      for (int x = 0; x < srcW; ++x) {
+        const uint32_t c = lut[s[x]];
+        for (int k = 0; k < scale; ++k) d[scale * x + k] = c;
+      }
+    } else {
+      for (int x = 0; x < dstW; ++x) d[x] = lut[s[columns[x]]];
+    }
+    lastSy = sy;
+    lastRow = d;
   }
 }
 
