@@ -45,7 +45,27 @@ int main(int argc, char** argv) {
   }
   SetFileLocations(Locate(options));
 
-  SdlDevice device;
+  // The command line wins over the saved settings, and only Alt+Enter changes them.
+  std::string settingsPath = UserConfigDir();
+  if (!settingsPath.empty()) settingsPath += "/vortane.conf";
+  Settings settings;
+  std::string warning;
+  if (!settingsPath.empty() && !LoadSettings(settingsPath, &settings, &warning)) {
+    std::fprintf(stderr, "vortane: %s\n", warning.c_str());
+  }
+  SdlOptions sdl;
+  sdl.fullscreen = options.fullscreen.value_or(settings.fullscreen.value_or(true));
+  sdl.scale = options.scale.value_or(settings.scale.value_or(SdlDevice::kScaleAuto));
+  sdl.sound = !options.noSound;
+  sdl.onModeChange = [&](bool fullscreen) {
+    settings.fullscreen = fullscreen;
+    std::string error;
+    if (!settingsPath.empty() && !SaveSettings(settingsPath, settings, &error)) {
+      std::fprintf(stderr, "vortane: %s\n", error.c_str());
+    }
+  };
+
+  SdlDevice device(sdl);
   if (!device.Init()) {
     std::fprintf(stderr, "vortane: cannot open the display: %s\n", device.Error());
     return 1;

@@ -166,7 +166,7 @@ TEST(SdlDummy, FullScreenShowsThePageCentredWithBlackBars) {
   ASSERT_EQ(w, screen.w);
   ASSERT_EQ(h, screen.h);
   int x, y, pw, ph;
-  SdlDevice::PageRect(w, h, &x, &y, &pw, &ph);
+  SdlDevice::PageRect(w, h, dev.Scale(), &x, &y, &pw, &ph);
   auto at = [&](int ax, int ay) { return px[static_cast<size_t>(ay) * w + ax] & 0xFFFFFF; };
   EXPECT_EQ(at(x, y), 0x0000FFu);
   EXPECT_EQ(at(x + pw - 1, y + ph - 1), 0x0000FFu);

@@ -1,7 +1,9 @@
 #include "platform/device/sdl.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +26,13 @@ uint64_t MonotonicUs(clockid_t clock) {
 
 }  // namespace
 
-SdlDevice::SdlDevice(bool fullscreen)
-    : fullscreen_(fullscreen),
+SdlDevice::SdlDevice(bool fullscreen) : SdlDevice(SdlOptions{fullscreen, kScaleAuto, true, {}}) {}
+
+SdlDevice::SdlDevice(const SdlOptions& options)
+    : fullscreen_(options.fullscreen),
+      scale_(options.scale),
+      sound_(options.sound),
+      onModeChange_(options.onModeChange),
       lut_(256, 0xFF000000u),
       page_(static_cast<size_t>(kPageW) * kPageH, 0),
       argb_(static_cast<size_t>(kPageW) * kPageH, 0xFF000000u) {}
@@ -33,7 +40,7 @@ SdlDevice::SdlDevice(bool fullscreen)
 SdlDevice::~SdlDevice() {
   if (platform::InstalledDevice() == this) SetDevice(nullptr);
   CloseAudio();
-  if (pad_ != nullptr) SDL_GameControllerClose(pad_);
+  ClosePads();
   ClosePresent();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (videoUp_) SDL_Quit();
@@ -45,6 +52,15 @@ bool SdlDevice::Init() {
     return false;
   }
   videoUp_ = true;
+  // With no display SDL may settle for a driver that shows nothing; a player would see a game
+  // running invisibly. Only SDL_VIDEODRIVER may ask for one.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((asked == nullptr || asked[0] == '\0') && driver != nullptr &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    error_ = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return false;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel
   Uint32 flags = SDL_WINDOW_SHOWN;
   int x = SDL_WINDOWPOS_CENTERED;
@@ -52,7 +68,10 @@ bool SdlDevice::Init() {
   int w = kPageW;
   int h = kPageH;
   SDL_Rect bounds;
-  if (fullscreen_) {
+  if (!fullscreen_) {
+    flags |= SDL_WINDOW_RESIZABLE;
+    WindowedSize(&w, &h);
+  } else {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     // The window already covers the screen before it asks to be full screen: on X11 without
     // a window manager nobody grants that request, yet SDL then takes the window for the
@@ -72,26 +91,10 @@ bool SdlDevice::Init() {
   if (!OpenPresent()) return false;
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  OpenPads();
   focus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0 || !fullscreen_;
   Redraw();
   return true;
-}
-
-void SdlDevice::PageRect(int windowW, int windowH, int* x, int* y, int* w, int* h) {
-  int scale = std::min(windowW / kPageW, windowH / kPageH);
-  if (scale >= 1) {
-    *w = kPageW * scale;
-    *h = kPageH * scale;
-  } else if (int64_t{windowW} * 3 >= int64_t{windowH} * 4) {
-    // Smaller than the page: the largest 4:3 that fits.
-    *h = windowH;
-    *w = windowH * 4 / 3;
-  } else {
-    *w = windowW;
-    *h = windowW * 3 / 4;
-  }
-  *x = (windowW - *w) / 2;
-  *y = (windowH - *h) / 2;
 }
 
 int SdlDevice::VirtualKey(int32_t key, int32_t scancode) {
@@ -193,6 +196,7 @@ int SdlDevice::VirtualKey(int32_t key, int32_t scancode) {
 }
 
 void SdlDevice::Translate(const void* raw) {
+  if (TakeAltEnter(raw) || TranslatePad(raw)) return;
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
   switch (e.type) {
     case SDL_KEYDOWN:
@@ -332,10 +336,34 @@ void SdlDevice::AudioCallback(void* self, uint8_t* stream, int len) {
   }
 }
 
+namespace {
+
+// ALSA tells of every card it fails to find on stderr, lines a player cannot act on; while SDL
+// looks for a sound device they go nowhere, and the device's own note says what counts.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
 bool SdlDevice::OpenAudio(int wantedRate, AudioRenderFn fn, void* user, int* actualRate) {
-  if (fn == nullptr) return false;
+  if (fn == nullptr || !sound_) return false;
   CloseAudio();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want = {};
   want.freq = wantedRate > 0 ? wantedRate : 44100;
   want.format = AUDIO_S16SYS;
@@ -346,11 +374,21 @@ bool SdlDevice::OpenAudio(int wantedRate, AudioRenderFn fn, void* user, int* act
   SDL_AudioSpec have = {};
   audioFn_ = fn;
   audioUser_ = user;
-  audioDev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      audioDev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      if (audioDev_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
   if (audioDev_ == 0) {
     audioFn_ = nullptr;
     audioUser_ = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!toldNoSound_) {
+      std::fprintf(stderr, "vortane: no sound device (%s); playing without sound\n",
+                   SDL_GetError());
+      toldNoSound_ = true;
+    }
     return false;
   }
   if (actualRate != nullptr) *actualRate = have.freq;
@@ -389,25 +427,9 @@ int SdlDevice::MessageBox(HWND owner, const char* text, const char* caption, uin
 void SdlDevice::DebugOutput(const char* /*text*/) {}
 
 uint32_t SdlDevice::Joystick(uint32_t id, JOYINFOEX* info) {
-  if (id != JOYSTICKID1) return JOYERR_UNPLUGGED;
-  if (pad_ == nullptr) {
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 &&
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-      return JOYERR_UNPLUGGED;
-    }
-    for (int i = 0; i < SDL_NumJoysticks() && pad_ == nullptr; ++i) {
-      if (SDL_IsGameController(i)) {
-        pad_ = SDL_GameControllerOpen(i);
-      }
-    }
-    if (pad_ == nullptr) return JOYERR_UNPLUGGED;
-  }
-  SDL_GameController* pad = pad_;
-  if (!SDL_GameControllerGetAttached(pad)) {
-    SDL_GameControllerClose(pad);
-    pad_ = nullptr;
-    return JOYERR_UNPLUGGED;
-  }
+  // The first controller also reads as the joystick; the game's play comes through the keys.
+  if (id != JOYSTICKID1 || pads_.empty()) return JOYERR_UNPLUGGED;
+  SDL_GameController* pad = pads_.front();
   auto axis = [&](SDL_GameControllerAxis a) {
     return static_cast<DWORD>(SDL_GameControllerGetAxis(pad, a) + 32768);
   };

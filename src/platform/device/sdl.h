@@ -1,13 +1,17 @@
-// The real device: a full-screen desktop window through SDL2. The 640 x 480 page is shown at
-// 4:3 with black bars at the largest whole-number scale that fits (nearest-pixel filtering;
-// a fractional scale only on screens smaller than 640 x 480), with vsync. Keys arrive as
+// The real device: a full-screen desktop window, or a resizable one, through SDL2; Alt+Enter
+// switches between them and never reaches the game as Return. The 640 x 480 page is shown at
+// 4:3 with black bars at the largest whole-number scale that fits, or as large as fits (on
+// screens under 960 pixels high, or when asked), nearest-pixel, with vsync. Keys arrive as
 // WM_KEYDOWN (auto-repeat included) / WM_KEYUP, text input as WM_CHAR (printable ASCII, plus
 // 8 for Backspace and 13 for Return), focus as WM_ACTIVATEAPP, the close request as WM_CLOSE.
+// Game controllers (plugged in at any time) arrive as the keys they stand for: the d-pad and
+// the left stick as the arrows, A as Space, X as Shift, B as Return, Start as Escape.
 // Audio: 16-bit stereo at 44,100 Hz (or what SDL gives), at most 1,024 frames per callback.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,18 +22,42 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct _SDL_GameController;
 
+struct SdlOptions {
+  bool fullscreen = true;
+  // kScaleAuto: the largest whole scale, or kScaleFit on screens under 960 pixels high.
+  int scale = -1;
+  bool sound = true;
+  // Told the new mode after Alt+Enter.
+  std::function<void(bool fullscreen)> onModeChange;
+};
+
 class SdlDevice : public Device {
  public:
+  static constexpr int kScaleAuto = -1;
+  static constexpr int kScaleFit = 0;
+
+  explicit SdlDevice(const SdlOptions& options);
   // fullscreen false: a 640 x 480 window (for tests).
   explicit SdlDevice(bool fullscreen = true);
   ~SdlDevice() override;
-  // Opens video (and events); false with a reason in Error() when SDL cannot start.
+  // Opens video (and events); false with a reason in Error() when SDL cannot start, or when
+  // SDL found no display but an off-screen driver nobody asked for.
   bool Init();
   const char* Error() const { return error_.c_str(); }
   // The last presented frame as ARGB8888 at the window's pixel size; false when unavailable.
   bool ReadPixels(std::vector<uint32_t>* pixels, int* width, int* height);
-  // Where the page goes inside the window, for a window of the given size.
-  static void PageRect(int windowW, int windowH, int* x, int* y, int* w, int* h);
+  // Where the page goes inside a window of the given size: at the largest whole scale that
+  // fits (scale kScaleAuto), as large as fits at 4:3 (kScaleFit), or at scale N when it fits.
+  static void PageRect(int windowW, int windowH, int scale, int* x, int* y, int* w, int* h);
+  static void PageRect(int windowW, int windowH, int* x, int* y, int* w, int* h) {
+    PageRect(windowW, windowH, kScaleAuto, x, y, w, h);
+  }
+  // The scale in force: the one asked for, with kScaleAuto settled by the screen's height.
+  int Scale() const;
+  bool Fullscreen() const { return fullscreen_; }
+  // What Alt+Enter does.
+  void ToggleFullscreen();
+  SDL_Window* Window() const { return window_; }
   // SDL key code to VK code, 0 for keys the game has no code for.
   static int VirtualKey(int32_t sdlKeycode, int32_t sdlScancode);
 
@@ -56,6 +84,17 @@ class SdlDevice : public Device {
  private:
   static void AudioCallback(void* self, uint8_t* stream, int len);
   void Translate(const void* sdlEvent);
+  // Window mode (sdl_window.cpp): the window's place and size for the mode, and switching.
+  void WindowedSize(int* w, int* h) const;
+  void ApplyMode();
+  // Alt+Enter: true when the event was the toggle's Return, which the game never sees.
+  bool TakeAltEnter(const void* sdlEvent);
+  // Controllers (sdl_pad.cpp).
+  void OpenPads();
+  void ClosePads();
+  bool TranslatePad(const void* sdlEvent);
+  void PadKey(int vk, bool down);
+  void PadDirection(int source, int axis, int value);
   // The present path (sdl_present.cpp): makes the renderer and its page texture, makes the
   // texture again after the driver lost it, frees both.
   bool OpenPresent();
@@ -66,6 +105,11 @@ class SdlDevice : public Device {
   void Redraw();
 
   bool fullscreen_;
+  int scale_ = kScaleAuto;
+  bool sound_ = true;
+  bool toldNoSound_ = false;
+  std::function<void(bool)> onModeChange_;
+  bool swallowReturnUp_ = false;
   bool videoUp_ = false;
   std::string error_;
   SDL_Window* window_ = nullptr;
@@ -79,7 +123,10 @@ class SdlDevice : public Device {
   std::vector<uint8_t> page_;
   std::vector<uint32_t> argb_;
   PALETTEENTRY palette_[256] = {};
-  _SDL_GameController* pad_ = nullptr;
+  std::vector<_SDL_GameController*> pads_;
+  // Per source (d-pad, stick) and axis (x, y): -1, 0 or +1; and the arrow keys held for them.
+  int padDir_[2][2] = {};
+  bool padArrowDown_[4] = {};  // left, right, up, down
   uint32_t audioDev_ = 0;
   AudioRenderFn audioFn_ = nullptr;
   void* audioUser_ = nullptr;

@@ -59,7 +59,7 @@ bool SdlDevice::Draw(int* width, int* height) {
   if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
   SDL_UpdateTexture(texture_, nullptr, argb_.data(), kPageW * 4);
   SDL_Rect dst;
-  PageRect(ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
+  PageRect(ow, oh, Scale(), &dst.x, &dst.y, &dst.w, &dst.h);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
