@@ -47,52 +47,81 @@ int SharedEntries(Palette& pal) {
   return at;
 }
 
+namespace {
+
+// Ink extent of a mask's columns above `cut`; false when it has none.
+bool InkColumns(const Mask& m, float cut, int& l, int& r) {
+  l = m.w;
+  r = -1;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x)
+      if (m.At(x, y) > cut) {
+        l = std::min(l, x);
+        r = std::max(r, x);
+      }
+  return r >= 0;
+}
+
+}  // namespace
+
+// Arcade lettering: every letter is widened (or narrowed) to the same fill width, so text drawn
+// at the cell pitch reads as words rather than spaced-out characters; narrow letters (i, l, 1,
+// punctuation) are widened only a little and stay centred. Each letter sits on a dark rim and
+// casts a shadow down and right in the rim's colour: the key colour is never part of a letter.
 Indexed FontSheet(const std::string& fontDir, const Palette& pal) {
   Indexed sheet(640, 480);
-  Font mono(fontDir + "/DejaVuSansMono-Bold.ttf");
+  Font face(fontDir + "/DejaVuSans-Bold.ttf");
   ColorMapper map0(pal, kFont0First, kFont0Last), map1(pal, kFont1First, kFont1Last);
   struct Style {
-    int size, baseline;
-    float stretch, outline;
+    int cell, size, baseline;
+    float fill, bold, outline;
+    int shadow;
     Color edge;
-    Color (*fill)(float);
+    Color (*fill_)(float);
     ColorMapper* map;
+    uint8_t edgeIndex;
   };
-  const Style styles[2] = {{12, 10, 1.4f, 1.0f, kEdge0, Fill0, &map0},
-                           {26, 23, 1.5f, 2.0f, kEdge1, Fill1, &map1}};
-  float asc[2], desc[2];
-  mono.Metrics(12, asc[0], desc[0]);
-  mono.Metrics(26, asc[1], desc[1]);
+  const Style styles[2] = {{14, 12, 10, 10.6f, 0.7f, 1.0f, 1, kEdge0, Fill0, &map0, kFont0First},
+                           {32, 25, 22, 26.5f, 1.8f, 1.6f, 2, kEdge1, Fill1, &map1, kFont1First}};
   for (int font = 0; font < 2; ++font) {
     const Style& st = styles[font];
-    const int cell = font == 0 ? 14 : 32;
+    float asc, desc;
+    face.Metrics(st.size, asc, desc);
     for (const Placed& g : GlyphLayout(font)) {
       char ch = static_cast<char>(g.number + 32);
       if (ch == ' ') continue;
-      Mask m = mono.Line(std::string(1, ch), st.size, st.stretch, 0, 3);
+      const std::string text(1, ch);
+      Mask probe = face.Line(text, st.size, 1.0f, 0, 0, st.bold);
+      int l, r;
+      if (!InkColumns(probe, 0.3f, l, r)) continue;
+      const float natural = static_cast<float>(r - l + 1);
+      const bool narrow = natural < st.fill * 0.5f;
+      const float stretch = narrow ? std::min(1.4f, st.fill * 0.5f / natural + 0.6f)
+                                   : std::clamp(st.fill / natural, 0.7f, 2.4f);
+      const int pad = 4;
+      Mask m = face.Line(text, st.size, stretch, 0, pad, st.bold);
       Mask e = Dilate(m, st.outline);
-      // Centre the ink across the cell; the baseline is fixed so letters line up.
-      int l = m.w, r = -1;
+      if (!InkColumns(e, 0.5f, l, r)) continue;
+      // Centre rim and shadow across the cell; the baseline is fixed so letters line up.
+      const int ox = (st.cell - (r - l + 1 + st.shadow)) / 2 - l;
+      const int oy = st.baseline - m.baseline;
+      // The gradient runs over the cap height, the same for every letter.
+      const float top = st.baseline - asc * 0.76f, bottom = static_cast<float>(st.baseline);
+      auto put = [&](int x, int y, uint8_t v) {
+        int cx = x + ox, cy = y + oy;
+        if (cx < 0 || cy < 0 || cx >= st.cell || cy >= st.cell) return;
+        sheet.At(g.rect.left + cx, g.rect.top + cy) = v;
+      };
       for (int y = 0; y < m.h; ++y)
         for (int x = 0; x < m.w; ++x)
-          if (e.At(x, y) > 0.5f) {
-            l = std::min(l, x);
-            r = std::max(r, x);
-          }
-      if (r < 0) continue;
-      int ox = (cell - (r - l + 1)) / 2 - l;
-      int oy = st.baseline - m.baseline;
-      // The gradient runs over the cap height, the same for every letter.
-      float top = st.baseline - asc[font] * 0.78f, bottom = static_cast<float>(st.baseline);
+          if (e.At(x - st.shadow, y - st.shadow) >= 0.5f) put(x, y, st.edgeIndex);
       for (int y = 0; y < m.h; ++y)
         for (int x = 0; x < m.w; ++x) {
-          int cx = x + ox, cy = y + oy;
-          if (cx < 0 || cy < 0 || cx >= cell || cy >= cell) continue;
           float ea = e.At(x, y), fa = m.At(x, y);
           if (ea < 0.5f) continue;
-          Color f = st.fill(Clamp01((cy - top) / (bottom - top)));
-          Color col = Mix(st.edge, f, Clamp01(fa * 1.15f));
-          sheet.At(g.rect.left + cx, g.rect.top + cy) = st.map->Nearest(col.r, col.g, col.b);
+          Color f = st.fill_(Clamp01((y + oy - top) / (bottom - top)));
+          Color col = Mix(st.edge, f, Clamp01(fa * 1.2f));
+          put(x, y, st.map->Nearest(col.r, col.g, col.b));
         }
     }
   }

@@ -237,8 +237,7 @@ int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   const std::string dir = argv[1], source = argv[2], fontDir = argv[3];
   const std::string previewDir = dir + "/preview";
-  for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-BoldOblique.ttf",
-                        "DejaVuSansMono-Bold.ttf"}) {
+  for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
     if (!Font(fontDir + "/" + f).Ok()) {
       std::fprintf(stderr, "assetgen: cannot load %s/%s (package fonts-dejavu-core)\n",
                    fontDir.c_str(), f);

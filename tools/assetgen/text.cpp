@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -31,11 +32,13 @@ void Font::Metrics(int size, float& ascender, float& descender) {
   descender = -face->size->metrics.descender / 64.0f;
 }
 
-Mask Font::Line(const std::string& text, int size, float stretch, float tracking, int pad) {
+Mask Font::Line(const std::string& text, int size, float stretch, float tracking, int pad,
+                float bold, float slant) {
   FT_Face face = static_cast<FT_Face>(face_);
   if (face == nullptr) return Mask(1, 1);
   FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
-  FT_Matrix mat{static_cast<FT_Fixed>(stretch * 65536), 0, 0, 0x10000};
+  FT_Matrix mat{static_cast<FT_Fixed>(stretch * 65536), static_cast<FT_Fixed>(slant * 65536), 0,
+                0x10000};
   FT_Set_Transform(face, &mat, nullptr);
   struct Piece {
     std::vector<float> a;
@@ -46,8 +49,12 @@ Mask Font::Line(const std::string& text, int size, float stretch, float tracking
   float pen = 0;
   int minX = 0, maxX = 1, minY = 0, maxY = 1;
   for (unsigned char ch : text) {
-    if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
+    if (FT_Load_Char(face, ch, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) continue;
     FT_GlyphSlot g = face->glyph;
+    if (g->format == FT_GLYPH_FORMAT_OUTLINE && bold > 0)
+      FT_Outline_EmboldenXY(&g->outline, static_cast<FT_Pos>(bold * 64),
+                            static_cast<FT_Pos>(bold * 16));
+    if (FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL) != 0) continue;
     Piece p;
     p.w = static_cast<int>(g->bitmap.width);
     p.h = static_cast<int>(g->bitmap.rows);

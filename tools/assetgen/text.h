@@ -31,9 +31,12 @@ class Font {
   bool Ok() const { return face_ != nullptr; }
 
   // One line of text, `size` pixels per em, stretched horizontally by `stretch`,
-  // with `tracking` extra pixels between characters. `pad` empty pixels on every side.
+  // with `tracking` extra pixels between characters. `pad` empty pixels on every side. `bold`
+  // thickens the upright strokes by that many pixels (the flat ones by a quarter, so that the
+  // dots of i and j stay apart); `slant` leans the letters (x += slant * height),
+  // which turns an upright face into its oblique.
   Mask Line(const std::string& text, int size, float stretch = 1.0f, float tracking = 0.0f,
-            int pad = 0);
+            int pad = 0, float bold = 0.0f, float slant = 0.0f);
   // Font metrics at a size: ascender and descender in pixels (descender positive).
   void Metrics(int size, float& ascender, float& descender);
 
