@@ -18,14 +18,10 @@ constexpr HRESULT DSERR_NODRIVER = static_cast<HRESULT>(0x8A750005u);
 constexpr HRESULT DSERR_ALLOCATED = static_cast<HRESULT>(0x8A750006u);
 constexpr HRESULT DSERR_BUFFERLOST = static_cast<HRESULT>(0x8A750007u);
 constexpr HRESULT DSERR_CONTROLUNAVAIL = static_cast<HRESULT>(0x8A750008u);
-constexpr HRESULT DSERR_INVALIDCALL = static_cast<HRESULT>(0x8A750009u);
 constexpr HRESULT DSERR_NOAGGREGATION = static_cast<HRESULT>(0x8A75000Au);
-constexpr HRESULT DSERR_UNINITIALIZED = static_cast<HRESULT>(0x8A75000Bu);
 
 // Cooperative levels. Only the level is recorded; every level mixes the same way.
 constexpr DWORD DSSCL_NORMAL = 1;
-constexpr DWORD DSSCL_PRIORITY = 2;
-constexpr DWORD DSSCL_EXCLUSIVE = 3;
 constexpr DWORD DSSCL_WRITEPRIMARY = 4;
 
 // Buffer capabilities (DSBUFFERDESC::dwFlags). STATIC | CTRLFREQUENCY | CTRLPAN | CTRLVOLUME
@@ -34,16 +30,11 @@ constexpr DWORD DSSCL_WRITEPRIMARY = 4;
 // application is inactive; every other buffer is muted then (it still advances).
 constexpr DWORD DSBCAPS_PRIMARYBUFFER = 0x00000001;  // not offered: creation fails
 constexpr DWORD DSBCAPS_STATIC = 0x00000002;
-constexpr DWORD DSBCAPS_LOCHARDWARE = 0x00000004;
-constexpr DWORD DSBCAPS_LOCSOFTWARE = 0x00000008;
 constexpr DWORD DSBCAPS_CTRL3D = 0x00000010;  // not offered: creation fails
 constexpr DWORD DSBCAPS_CTRLFREQUENCY = 0x00000020;
 constexpr DWORD DSBCAPS_CTRLPAN = 0x00000040;
 constexpr DWORD DSBCAPS_CTRLVOLUME = 0x00000080;
-constexpr DWORD DSBCAPS_CTRLPOSITIONNOTIFY = 0x00000100;
-constexpr DWORD DSBCAPS_STICKYFOCUS = 0x00004000;
 constexpr DWORD DSBCAPS_GLOBALFOCUS = 0x00008000;
-constexpr DWORD DSBCAPS_GETCURRENTPOSITION2 = 0x00010000;
 
 // Play flags.
 constexpr DWORD DSBPLAY_LOOPING = 0x00000001;
@@ -134,9 +125,6 @@ class IDirectSoundBuffer {
   // Brings a lost buffer back. Its contents are then undefined (silence here) and must be
   // written again; the position is kept. Restoring a buffer that is not lost does nothing.
   virtual HRESULT Restore() = 0;
-
-  // Also offered, for completeness; the game need not call them.
-  virtual HRESULT GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten) = 0;
 
  protected:
   virtual ~IDirectSoundBuffer() = default;

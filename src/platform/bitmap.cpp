@@ -214,10 +214,6 @@ HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int cx, int c
   return Keep(std::move(pic));
 }
 
-HBITMAP LoadBitmapA(HINSTANCE instance, const char* name) {
-  return static_cast<HBITMAP>(LoadImageA(instance, name, IMAGE_BITMAP, 0, 0, 0));
-}
-
 int GetObjectA(HGDIOBJ object, int size, void* out) {
   HBITMAP__* b = FindBitmap(object);
   if (b == nullptr || size < 0) return 0;
@@ -265,10 +261,6 @@ BOOL DeleteDC(HDC dc) {
   if (d == nullptr || d->surface != nullptr) return FALSE;  // surface DCs go with ReleaseDC
   platform::DestroySurfaceDC(dc);
   return TRUE;
-}
-
-int SetStretchBltMode(HDC dc, int /*mode*/) {
-  return FindDc(dc) != nullptr ? COLORONCOLOR : 0;
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
@@ -329,10 +321,6 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
     }
   }
   return TRUE;
-}
-
-BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
-  return StretchBlt(dst, x, y, width, height, src, srcX, srcY, width, height, rop);
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {

@@ -25,17 +25,13 @@ struct BITMAP {
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 constexpr UINT IMAGE_BITMAP = 0;
-constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_LOADFROMFILE = 0x0010;
 constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 constexpr DWORD SRCCOPY = 0x00CC0020u;
-constexpr int HALFTONE = 4;
-constexpr int COLORONCOLOR = 3;
 
 // instance nullptr with LR_LOADFROMFILE: name is a file path (looked up like OpenFile does).
 // Otherwise name is a bitmap resource. cx, cy 0: the picture's own size (others scale it).
 HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int cx, int cy, UINT flags);
-HBITMAP LoadBitmapA(HINSTANCE instance, const char* name);
 // A BITMAP for a bitmap handle; returns the bytes written, 0 on failure.
 int GetObjectA(HGDIOBJ object, int size, void* out);
 BOOL DeleteObject(HGDIOBJ object);
@@ -48,8 +44,6 @@ BOOL DeleteDC(HDC dc);
 // Only SRCCOPY. Rectangles are clipped to both sides.
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcWidth, int srcHeight, DWORD rop);
-BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
-int SetStretchBltMode(HDC dc, int mode);
 // CLR_INVALID outside the picture or surface.
 COLORREF GetPixel(HDC dc, int x, int y);
 // Returns the colour actually written, or CLR_INVALID.

@@ -84,10 +84,8 @@ void LoseAllSurfaces() {
 
 const PALETTEENTRY* DisplayPalette() {
   if (live == nullptr || live->Primary() == nullptr) return nullptr;
-  IDirectDrawPalette* p = nullptr;
-  if (live->Primary()->GetPalette(&p) != DD_OK || p == nullptr) return nullptr;
-  p->Release();
-  return p->Entries();
+  const IDirectDrawPalette* p = live->Primary()->Palette();
+  return p != nullptr ? p->Entries() : nullptr;
 }
 
 void ResetDisplay() {
@@ -182,13 +180,6 @@ HRESULT IDirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixe
   if (width != kScreenW || height != kScreenH || bitsPerPixel != 8) return DDERR_INVALIDMODE;
   modeSet_ = true;
   platform::Dev().SetDisplayActive(true);
-  return DD_OK;
-}
-
-HRESULT IDirectDraw::RestoreDisplayMode() {
-  if (dead_) return DDERR_INVALIDOBJECT;
-  if (modeSet_) platform::Dev().SetDisplayActive(false);
-  modeSet_ = false;
   return DD_OK;
 }
 
@@ -550,16 +541,6 @@ HRESULT IDirectDrawSurface::SetPalette(IDirectDrawPalette* palette) {
   palette_ = palette;
   // The primary's palette is the display's: on screen at once.
   if (IsPrimary() && owner_->primary_ == this) owner_->Present(false);
-  return DD_OK;
-}
-
-HRESULT IDirectDrawSurface::GetPalette(IDirectDrawPalette** out) {
-  if (out != nullptr) *out = nullptr;
-  if (dead_) return DDERR_INVALIDOBJECT;
-  if (out == nullptr) return DDERR_INVALIDPARAMS;
-  if (palette_ == nullptr) return DDERR_NOPALETTEATTACHED;
-  palette_->AddRef();
-  *out = palette_;
   return DD_OK;
 }
 

@@ -32,21 +32,17 @@ using LPDIRECTDRAWPALETTE = IDirectDrawPalette*;
 
 // Result codes.
 constexpr HRESULT DD_OK = 0;
-constexpr HRESULT DD_FALSE = 1;
 constexpr HRESULT MakeDisplayError(uint32_t code) {
   return static_cast<HRESULT>(0x8A760000u | code);
 }
 constexpr HRESULT DDERR_GENERIC = E_FAIL;
-constexpr HRESULT DDERR_OUTOFMEMORY = E_OUTOFMEMORY;
 constexpr HRESULT DDERR_INVALIDPARAMS = E_INVALIDARG;
 constexpr HRESULT DDERR_INVALIDOBJECT = MakeDisplayError(1);
 constexpr HRESULT DDERR_INVALIDRECT = MakeDisplayError(2);
 constexpr HRESULT DDERR_INVALIDMODE = MakeDisplayError(3);
-constexpr HRESULT DDERR_INVALIDPIXELFORMAT = MakeDisplayError(4);
 constexpr HRESULT DDERR_INVALIDCAPS = MakeDisplayError(5);
 constexpr HRESULT DDERR_NOCOLORKEY = MakeDisplayError(6);
 constexpr HRESULT DDERR_NOEXCLUSIVEMODE = MakeDisplayError(7);
-constexpr HRESULT DDERR_NOPALETTEATTACHED = MakeDisplayError(8);
 constexpr HRESULT DDERR_NOTFOUND = MakeDisplayError(9);
 constexpr HRESULT DDERR_NOTFLIPPABLE = MakeDisplayError(10);
 constexpr HRESULT DDERR_NOTLOCKED = MakeDisplayError(11);
@@ -119,7 +115,6 @@ constexpr DWORD DDSD_BACKBUFFERCOUNT = 0x00000020;
 constexpr DWORD DDSD_LPSURFACE = 0x00000800;
 constexpr DWORD DDSD_PIXELFORMAT = 0x00001000;
 constexpr DWORD DDSD_CKSRCBLT = 0x00010000;
-constexpr DWORD DDSD_ALL = 0x000FF9EE;
 
 // DDSCAPS::dwCaps
 constexpr DWORD DDSCAPS_BACKBUFFER = 0x00000004;
@@ -127,7 +122,6 @@ constexpr DWORD DDSCAPS_COMPLEX = 0x00000008;
 constexpr DWORD DDSCAPS_FLIP = 0x00000010;
 constexpr DWORD DDSCAPS_FRONTBUFFER = 0x00000020;
 constexpr DWORD DDSCAPS_OFFSCREENPLAIN = 0x00000040;
-constexpr DWORD DDSCAPS_PALETTE = 0x00000100;
 constexpr DWORD DDSCAPS_PRIMARYSURFACE = 0x00000200;
 constexpr DWORD DDSCAPS_SYSTEMMEMORY = 0x00000800;
 constexpr DWORD DDSCAPS_VIDEOMEMORY = 0x00004000;
@@ -139,13 +133,11 @@ constexpr DWORD DDPF_RGB = 0x00000040;
 // SetCooperativeLevel
 constexpr DWORD DDSCL_FULLSCREEN = 0x00000001;
 constexpr DWORD DDSCL_ALLOWREBOOT = 0x00000002;
-constexpr DWORD DDSCL_NOWINDOWCHANGES = 0x00000004;
 constexpr DWORD DDSCL_NORMAL = 0x00000008;
 constexpr DWORD DDSCL_EXCLUSIVE = 0x00000010;
 
 // Blt
 constexpr DWORD DDBLT_COLORFILL = 0x00000400;
-constexpr DWORD DDBLT_DDFX = 0x00000800;
 constexpr DWORD DDBLT_KEYSRC = 0x00008000;
 constexpr DWORD DDBLT_KEYSRCOVERRIDE = 0x00010000;
 constexpr DWORD DDBLT_WAIT = 0x01000000;
@@ -160,20 +152,13 @@ constexpr DWORD DDBLTFAST_WAIT = 0x00000010;
 constexpr DWORD DDFLIP_WAIT = 0x00000001;
 
 // Lock
-constexpr DWORD DDLOCK_SURFACEMEMORYPTR = 0x00000000;
 constexpr DWORD DDLOCK_WAIT = 0x00000001;
-constexpr DWORD DDLOCK_READONLY = 0x00000010;
-constexpr DWORD DDLOCK_WRITEONLY = 0x00000020;
 
 // SetColorKey
-constexpr DWORD DDCKEY_DESTBLT = 0x00000002;
 constexpr DWORD DDCKEY_SRCBLT = 0x00000008;
 
 // CreatePalette
 constexpr DWORD DDPCAPS_8BIT = 0x00000004;
-constexpr DWORD DDPCAPS_INITIALIZE = 0x00000008;
-constexpr DWORD DDPCAPS_PRIMARYSURFACE = 0x00000010;
-constexpr DWORD DDPCAPS_ALLOW256 = 0x00000040;
 
 // nullptr guid: the display. Fails when a DirectDraw object already exists.
 HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, void* outer);
@@ -228,7 +213,6 @@ class IDirectDrawSurface {
   HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key);
   HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key);
   HRESULT SetPalette(IDirectDrawPalette* palette);
-  HRESULT GetPalette(IDirectDrawPalette** out);
   HRESULT Restore();
   HRESULT IsLost();
   ULONG AddRef();
@@ -251,6 +235,7 @@ class IDirectDrawSurface {
   bool Dead() const { return dead_; }
   bool HasKey() const { return hasKey_; }
   DDCOLORKEY Key() const { return key_; }
+  const IDirectDrawPalette* Palette() const { return palette_; }
 
  private:
   friend class IDirectDraw;
@@ -280,7 +265,6 @@ class IDirectDraw {
   HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags);
   // 640 x 480 x 8 only.
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel);
-  HRESULT RestoreDisplayMode();
   // The primary surface (DDSCAPS_PRIMARYSURFACE, with DDSCAPS_FLIP | DDSCAPS_COMPLEX and
   // DDSD_BACKBUFFERCOUNT 1 for a back buffer; needs the display mode) or an 8-bit offscreen
   // surface of dwWidth x dwHeight (1..16384 each).

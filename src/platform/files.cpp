@@ -205,8 +205,3 @@ BOOL ReadFile(HFILE file, void* buffer, DWORD count, DWORD* read, void* /*overla
   if (read != nullptr) *read = static_cast<DWORD>(n);
   return TRUE;
 }
-
-BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, void* overlapped) {
-  return ReadFile(static_cast<HFILE>(reinterpret_cast<intptr_t>(file)), buffer, count, read,
-                  overlapped);
-}

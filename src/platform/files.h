@@ -10,7 +10,6 @@ constexpr HFILE HFILE_ERROR = -1;
 constexpr UINT OF_READ = 0x0000;
 constexpr UINT OF_WRITE = 0x0001;
 constexpr UINT OF_READWRITE = 0x0002;
-constexpr UINT OF_SHARE_DENY_NONE = 0x0040;
 constexpr UINT OF_EXIST = 0x4000;
 
 // _llseek origins
@@ -40,7 +39,6 @@ HFILE _lclose(HFILE file);
 // Nonzero on success with *read bytes (fewer at the end of the file, 0 past it); 0 on
 // failure. Takes the HFILE from OpenFile/_lopen.
 BOOL ReadFile(HFILE file, void* buffer, DWORD count, DWORD* read, void* overlapped);
-BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, void* overlapped);
 
 // Layer-internal: the path that opens `name` (as written, or the case-insensitive match in its
 // folder); false when there is none.

@@ -86,7 +86,3 @@ DWORD SizeofResource(HMODULE module, HRSRC resource) {
   HRSRC__* r = Known(resource);
   return r == nullptr ? 0 : static_cast<DWORD>(r->data.size());
 }
-
-BOOL FreeResource(HGLOBAL /*data*/) {
-  return FALSE;
-}

@@ -8,7 +8,6 @@
 #include "platform/types.h"
 
 #define RT_BITMAP MAKEINTRESOURCEA(2)
-#define RT_RCDATA MAKEINTRESOURCEA(10)
 // Sounds use the type text "WAVE".
 
 // The bytes are copied; registering a name and type again replaces the earlier resource.
@@ -20,4 +19,3 @@ HRSRC FindResourceA(HMODULE module, const char* name, const char* type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 void* LockResource(HGLOBAL data);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
-BOOL FreeResource(HGLOBAL data);

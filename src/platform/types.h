@@ -5,12 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Calling-convention words the game's declarations carry; they mean nothing here.
-#define WINAPI
-#define CALLBACK
-#define APIENTRY
-#define PASCAL
-
 using BYTE = uint8_t;
 using WORD = uint16_t;
 using DWORD = uint32_t;
@@ -111,17 +105,8 @@ constexpr BYTE GetBValue(COLORREF c) {
 }
 
 // Result codes shared by every part of the layer: negative means failure.
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-constexpr bool SUCCEEDED(HRESULT hr) {
-  return hr >= 0;
-}
-constexpr bool FAILED(HRESULT hr) {
-  return hr < 0;
-}
 
 // Resource names and types may be small integers instead of texts.
 inline const char* MAKEINTRESOURCEA(uintptr_t id) {
@@ -130,4 +115,3 @@ inline const char* MAKEINTRESOURCEA(uintptr_t id) {
 inline bool IS_INTRESOURCE(const char* name) {
   return (reinterpret_cast<uintptr_t>(name) >> 16) == 0;
 }
-#define MAKEINTRESOURCE MAKEINTRESOURCEA

@@ -21,8 +21,6 @@ struct WindowClass {
 };
 
 struct Window {
-  std::string className;
-  std::string title;
   WNDPROC proc = nullptr;
   bool alive = true;
   bool destroying = false;
@@ -37,7 +35,6 @@ struct WindowState {
   bool quitPending = false;
   int quitCode = 0;
   HCURSOR cursor = nullptr;
-  int cursorCount = 0;
   bool keyDown[256] = {};
 };
 
@@ -65,6 +62,13 @@ Window* Find(HWND hwnd) {
 Window* Live(HWND hwnd) {
   Window* w = Find(hwnd);
   return (w != nullptr && w->alive) ? w : nullptr;
+}
+
+// Calls the window procedure at once.
+LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Window* w = Live(hwnd);
+  if (w == nullptr || w->proc == nullptr) return 0;
+  return w->proc(hwnd, msg, wParam, lParam);
 }
 
 // Device input goes to the newest live window.
@@ -173,7 +177,6 @@ void ResetWindows() {
   s.quitPending = false;
   s.quitCode = 0;
   s.cursor = nullptr;
-  s.cursorCount = 0;
   for (bool& k : s.keyDown) k = false;
   appActive = true;
 }
@@ -204,9 +207,9 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   return static_cast<ATOM>(0xC000 + classes.size());
 }
 
-HWND CreateWindowExA(DWORD /*exStyle*/, const char* className, const char* windowName, DWORD style,
-                     int /*x*/, int /*y*/, int /*width*/, int /*height*/, HWND /*parent*/,
-                     HMENU /*menu*/, HINSTANCE /*instance*/, void* /*param*/) {
+HWND CreateWindowExA(DWORD /*exStyle*/, const char* className, const char* /*windowName*/,
+                     DWORD style, int /*x*/, int /*y*/, int /*width*/, int /*height*/,
+                     HWND /*parent*/, HMENU /*menu*/, HINSTANCE /*instance*/, void* /*param*/) {
   if (className == nullptr) return nullptr;
   const WindowClass* cls = nullptr;
   for (auto& c : State().classes) {
@@ -214,12 +217,10 @@ HWND CreateWindowExA(DWORD /*exStyle*/, const char* className, const char* windo
   }
   if (cls == nullptr) return nullptr;
   auto w = std::make_unique<Window>();
-  w->className = cls->name;
-  w->title = windowName != nullptr ? windowName : "";
   w->proc = cls->proc;
   HWND hwnd = reinterpret_cast<HWND>(w.get());
   State().windows.push_back(std::move(w));
-  if (SendMessageA(hwnd, WM_CREATE, 0, 0) == -1) {
+  if (Send(hwnd, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(hwnd);
     return nullptr;
   }
@@ -235,7 +236,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   // Showing the window activates the application: it hears so at once.
   if (w->visible && !w->activated && appActive) {
     w->activated = true;
-    SendMessageA(hwnd, WM_ACTIVATEAPP, 1, 0);
+    Send(hwnd, WM_ACTIVATEAPP, 1, 0);
   }
   return was;
 }
@@ -258,8 +259,8 @@ BOOL DestroyWindow(HWND hwnd) {
   Window* w = Live(hwnd);
   if (w == nullptr || w->destroying) return FALSE;
   w->destroying = true;
-  SendMessageA(hwnd, WM_DESTROY, 0, 0);
-  SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
+  Send(hwnd, WM_DESTROY, 0, 0);
+  Send(hwnd, WM_NCDESTROY, 0, 0);
   w->alive = false;
   auto& q = State().queue;
   for (auto it = q.begin(); it != q.end();) {
@@ -271,12 +272,6 @@ BOOL DestroyWindow(HWND hwnd) {
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
   if (msg == WM_CLOSE) DestroyWindow(hwnd);
   return 0;
-}
-
-LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Window* w = Live(hwnd);
-  if (w == nullptr || w->proc == nullptr) return 0;
-  return w->proc(hwnd, msg, wParam, lParam);
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -314,7 +309,7 @@ BOOL TranslateMessage(const MSG* msg) {
 
 LRESULT DispatchMessageA(const MSG* msg) {
   if (msg == nullptr) return 0;
-  return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  return Send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 BOOL WaitMessage() {
@@ -348,13 +343,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
   State().cursor = cursor;
   platform::Dev().ShowCursor(cursor != nullptr);
   return previous;
-}
-
-int ShowCursor(BOOL show) {
-  int& count = State().cursorCount;
-  count += show ? 1 : -1;
-  platform::Dev().ShowCursor(count >= 0);
-  return count;
 }
 
 HICON LoadIconA(HINSTANCE instance, const char* /*name*/) {

@@ -5,7 +5,7 @@
 // arrive as posted WM_ACTIVATEAPP; showing a window while the application has the focus sends
 // WM_ACTIVATEAPP 1 to it at once. Typed characters arrive as posted WM_CHAR right after their
 // key's WM_KEYDOWN, so TranslateMessage has nothing left to do. Every key, Alt and F10
-// included, arrives as WM_KEYDOWN / WM_KEYUP (never WM_SYSKEY*).
+// included, arrives as WM_KEYDOWN / WM_KEYUP (there are no system-key messages).
 #pragma once
 
 #include "platform/types.h"
@@ -44,13 +44,8 @@ struct JOYINFOEX {
 using LPJOYINFOEX = JOYINFOEX*;
 
 // Window messages.
-constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
-constexpr UINT WM_ACTIVATE = 0x0006;
-constexpr UINT WM_SETFOCUS = 0x0007;
-constexpr UINT WM_KILLFOCUS = 0x0008;
-constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
@@ -60,9 +55,6 @@ constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
-constexpr UINT WM_SYSKEYDOWN = 0x0104;
-constexpr UINT WM_SYSKEYUP = 0x0105;
-constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -93,17 +85,14 @@ constexpr int VK_RIGHT = 39;
 constexpr int VK_DOWN = 40;
 constexpr int VK_INSERT = 45;
 constexpr int VK_DELETE = 46;
-// '0'..'9' are 48..57 and 'A'..'Z' are 65..90, as their characters.
+// '0'..'9' are 48..57 and 'A'..'Z' are 65..90, as their characters; keypad digit n is
+// VK_NUMPAD0 + n.
 constexpr int VK_NUMPAD0 = 96;
 constexpr int VK_NUMPAD1 = 97;
 constexpr int VK_NUMPAD2 = 98;
-constexpr int VK_NUMPAD3 = 99;
 constexpr int VK_NUMPAD4 = 100;
-constexpr int VK_NUMPAD5 = 101;
 constexpr int VK_NUMPAD6 = 102;
-constexpr int VK_NUMPAD7 = 103;
 constexpr int VK_NUMPAD8 = 104;
-constexpr int VK_NUMPAD9 = 105;
 constexpr int VK_MULTIPLY = 106;
 constexpr int VK_ADD = 107;
 constexpr int VK_SUBTRACT = 109;
@@ -112,12 +101,6 @@ constexpr int VK_DIVIDE = 111;
 constexpr int VK_F1 = 112;
 constexpr int VK_F2 = 113;
 constexpr int VK_F3 = 114;
-constexpr int VK_F4 = 115;
-constexpr int VK_F5 = 116;
-constexpr int VK_F6 = 117;
-constexpr int VK_F7 = 118;
-constexpr int VK_F8 = 119;
-constexpr int VK_F9 = 120;
 constexpr int VK_F10 = 121;
 constexpr int VK_F11 = 122;
 constexpr int VK_F12 = 123;
@@ -128,23 +111,18 @@ constexpr UINT PM_REMOVE = 0x0001;
 
 // MessageBoxA
 constexpr UINT MB_OK = 0x0000;
-constexpr UINT MB_OKCANCEL = 0x0001;
 constexpr UINT MB_ICONERROR = 0x0010;
 constexpr UINT MB_ICONWARNING = 0x0030;
-constexpr UINT MB_ICONINFORMATION = 0x0040;
 constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
 
 // Class and window styles, show commands.
 constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;
 constexpr DWORD WS_POPUP = 0x80000000u;
 constexpr DWORD WS_VISIBLE = 0x10000000u;
-constexpr DWORD WS_EX_TOPMOST = 0x00000008u;
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
-constexpr int SW_SHOWDEFAULT = 10;
 
 // GetSystemMetrics
 constexpr int SM_CXSCREEN = 0;
@@ -156,21 +134,14 @@ constexpr int SM_CYSCREEN = 1;
 
 // Priorities. Requests are best effort: the layer never gives the thread real-time
 // scheduling (a spinning real-time thread starves the desktop and the sound server).
-constexpr DWORD NORMAL_PRIORITY_CLASS = 0x0020;
-constexpr DWORD HIGH_PRIORITY_CLASS = 0x0080;
 constexpr DWORD REALTIME_PRIORITY_CLASS = 0x0100;
-constexpr int THREAD_PRIORITY_NORMAL = 0;
-constexpr int THREAD_PRIORITY_HIGHEST = 2;
 constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 
 // Joystick
 constexpr UINT JOYSTICKID1 = 0;
-constexpr UINT JOYSTICKID2 = 1;
 constexpr DWORD JOY_RETURNX = 0x0001;
 constexpr DWORD JOY_RETURNY = 0x0002;
-constexpr DWORD JOY_RETURNZ = 0x0004;
 constexpr DWORD JOY_RETURNBUTTONS = 0x0080;
-constexpr DWORD JOY_RETURNALL = 0x00FF;
 constexpr DWORD JOY_BUTTON1 = 0x0001;
 constexpr DWORD JOY_BUTTON2 = 0x0002;
 constexpr MMRESULT JOYERR_NOERROR = 0;
@@ -191,8 +162,6 @@ BOOL IsWindow(HWND hwnd);
 BOOL DestroyWindow(HWND hwnd);
 // WM_CLOSE destroys the window; everything else returns 0.
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Calls the window procedure at once.
-LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Nonzero when a message is waiting (filtered by window and message range; 0, 0 = all).
 // Finding none lets the device idle (the headless clock advances 1 ms; SDL may sleep <= 1 ms).
@@ -211,7 +180,6 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 void OutputDebugStringA(const char* text);
 // nullptr hides the mouse pointer.
 HCURSOR SetCursor(HCURSOR cursor);
-int ShowCursor(BOOL show);
 HICON LoadIconA(HINSTANCE instance, const char* name);
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 int GetSystemMetrics(int index);

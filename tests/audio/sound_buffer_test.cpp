@@ -108,12 +108,10 @@ TEST_F(SoundTest, FormatIsReadFromAShortFmtChunkWithoutItsTail) {
   DSBUFFERDESC d = BufferDesc(reinterpret_cast<WAVEFORMATEX*>(const_cast<uint8_t*>(image)), 40);
   IDirectSoundBuffer* b = nullptr;
   ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
-  WAVEFORMATEX got{};
-  DWORD written = 0;
-  ASSERT_EQ(b->GetFormat(&got, sizeof(got), &written), DS_OK);
-  EXPECT_EQ(got.nSamplesPerSec, 22050u);
-  EXPECT_EQ(got.nBlockAlign, 4);
-  EXPECT_EQ(got.cbSize, 0);
+  // 22,050 Hz stereo 16-bit: three output frames move the play cursor by three 4-byte frames.
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  stream.Render(3);
+  EXPECT_EQ(PlayCursor(b), 12u);
   b->Release();
 }
 

@@ -191,9 +191,11 @@ TEST_F(EffectsTest, AFinishedVoiceIsReleasedAndReusedForAnotherEffect) {
   EXPECT_FALSE(Playing(VoicePool[0]));
   SoundPlay(7, 2);
   SoundPlay(7, 2);
-  WAVEFORMATEX f;
-  ASSERT_EQ(VoicePool[0]->GetFormat(&f, sizeof(f), nullptr), DS_OK);
-  EXPECT_EQ(f.nChannels, 2);  // now a copy of effect 7
+  void* bytes = nullptr;
+  DWORD size = 0;
+  ASSERT_EQ(VoicePool[0]->Lock(0, 0, &bytes, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+  VoicePool[0]->Unlock(bytes, size, nullptr, 0);
+  EXPECT_EQ(size, 4000u);  // now a copy of effect 7
   EXPECT_TRUE(Playing(VoicePool[0]));
   EXPECT_EQ(VoicePool[1], nullptr);
 }
@@ -315,7 +317,6 @@ class LostForGood : public IDirectSoundBuffer {
     ++restores;
     return DS_OK;
   }
-  HRESULT GetFormat(WAVEFORMATEX*, DWORD, DWORD*) override { return DSERR_GENERIC; }
 };
 
 TEST_F(SoundTest, APlayThatStaysLostIsTriedABoundedNumberOfTimes) {

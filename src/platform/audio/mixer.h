@@ -37,7 +37,6 @@ class Mixer {
  public:
   explicit Mixer(int outputRate);
 
-  int OutputRate() const { return outputRate_; }
   // Only before any voice is attached.
   void SetOutputRate(int outputRate) { outputRate_ = outputRate > 0 ? outputRate : 1; }
 

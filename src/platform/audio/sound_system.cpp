@@ -59,7 +59,6 @@ class SoundBuffer final : public IDirectSoundBuffer {
                DWORD flags) override;
   HRESULT Unlock(void* ptr1, DWORD bytes1, void* ptr2, DWORD bytes2) override;
   HRESULT Restore() override;
-  HRESULT GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten) override;
 
   void MarkLost();
   SoundSystem* System() const { return system_; }
@@ -293,14 +292,6 @@ HRESULT SoundBuffer::Restore() {
     std::memset(data_->bytes.get(), SilenceByte(data_->format), data_->size);
   }
   lost_ = false;
-  return DS_OK;
-}
-
-HRESULT SoundBuffer::GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten) {
-  const DWORD n = format ? std::min<DWORD>(sizeAllocated, sizeof(WAVEFORMATEX))
-                         : static_cast<DWORD>(sizeof(WAVEFORMATEX));
-  if (format) std::memcpy(format, &data_->format, n);
-  if (sizeWritten) *sizeWritten = n;
   return DS_OK;
 }
 

@@ -97,10 +97,6 @@ void HeadlessDevice::FailReads(int count) {
 void HeadlessDevice::FailReadsOf(const char* fileName) {
   if (fileName != nullptr) failingFiles_.emplace_back(BaseName(fileName));
 }
-void HeadlessDevice::SetScreenSize(int width, int height) {
-  screenW_ = width;
-  screenH_ = height;
-}
 void HeadlessDevice::SetJoystick(bool present, uint32_t x, uint32_t y, uint32_t buttons) {
   joyPresent_ = present;
   joyX_ = x;
@@ -198,8 +194,9 @@ void HeadlessDevice::WaitEvent() {
 }
 
 void HeadlessDevice::ScreenSize(int* width, int* height) {
-  *width = screenW_;
-  *height = screenH_;
+  // A screen just the size of the page.
+  *width = 640;
+  *height = 480;
 }
 
 void HeadlessDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* palette,

@@ -66,7 +66,6 @@ class HeadlessDevice : public Device {
   void FailReads(int count);               // the next `count` reads fail
   void FailReadsOf(const char* fileName);  // every read of that file (base name, any case)
   void SetPriorityRefused(bool refused) { priorityRefused_ = refused; }
-  void SetScreenSize(int width, int height);
   void SetJoystick(bool present, uint32_t x, uint32_t y, uint32_t buttons);
 
   // Pages: each present (writes to the primary, Flip, SetEntries on its palette).
@@ -137,7 +136,6 @@ class HeadlessDevice : public Device {
   uint64_t order_ = 0;
   std::vector<Scheduled> schedule_;  // sorted by (atUs, order)
   std::vector<DeviceEvent> ready_;   // due events, not yet polled
-  bool advancing_ = false;
   bool focus_ = true;
 
   int blitterBusy_ = 0;
@@ -145,8 +143,6 @@ class HeadlessDevice : public Device {
   int readFailures_ = 0;
   std::vector<std::string> failingFiles_;
   bool priorityRefused_ = false;
-  int screenW_ = 640;
-  int screenH_ = 480;
   bool joyPresent_ = false;
   uint32_t joyX_ = 32767, joyY_ = 32767, joyButtons_ = 0;
 
