@@ -71,7 +71,7 @@ TEST_F(CityAttackerTest, PassesOverCitiesItMayNotTake) {
       {1, 0, -2, AttackDescending},  // flying left passes it as well
   };
   for (const Case& c : cases) {
-    ClearObjects();
+    ResetObjects();
     PlaceShip(3000, 100);
     CitiesUnderAttack = c.underAttack;
     int32_t city = City(800);

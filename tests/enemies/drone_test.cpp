@@ -21,7 +21,7 @@ TEST_F(DroneTest, FireAtPlayerAimsAtTheShipAtAboutEightPixelsPerFrame) {
       {-300, -7, 1, -224, 0},  // -19200 / 2456 = -7, -448 / 2456 = 0
   };
   for (const AimCase& c : cases) {
-    ClearObjects();
+    ResetObjects();
     PlaceShip(320 + c.dx, 200 + c.dy);
     int32_t firer = AllocObject(NoUpdate, 320, 200, 21, 21);
     int32_t bullet = NextSlot();
@@ -49,7 +49,7 @@ TEST_F(DroneTest, FireAtPlayerAimsAcrossTheWrapAndNotAtItself) {
   FireAtPlayer(firer, 1);
   EXPECT_EQ(ObjectTable[bullet].Var0, 256);  // to the right, through the wrap point
 
-  ClearObjects();
+  ResetObjects();
   PlaceShip(500, 200);
   PlayedSounds().clear();
   int32_t same = AllocObject(NoUpdate, 500, 200, 21, 21);

@@ -34,7 +34,7 @@ inline void NoUpdate(int32_t) {}
 class EnemyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearObjects();
+    ResetObjects();
     WorldTilesX = 200;
     WorldTilesY = 20;
     WrapX = 1;
@@ -69,6 +69,12 @@ class EnemyTest : public ::testing::Test {
   }
 
   void TearDown() override { SoundTrace = nullptr; }
+
+  // Every slot back to zero. The game's own clear frees the slots only, and a slot taken again
+  // keeps the Kind and fields of whatever held it before, possibly in an earlier test.
+  static void ResetObjects() {
+    for (GameObject& o : ObjectTable) o = GameObject{};
+  }
 
   static void SetFrames(int32_t first, int32_t last, int32_t w, int32_t h) {
     for (int32_t f = first; f <= last; ++f) SpriteFrame[f] = {nullptr, 0, 0, w, h};

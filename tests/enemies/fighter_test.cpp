@@ -40,7 +40,7 @@ TEST_F(FighterTest, SteersTheShorterWayAndKeepsFrameWhenLevel) {
       {1000, 1000, 0, 5},  // level: velocity and frame kept
   };
   for (const SteerCase& c : cases) {
-    ClearObjects();
+    ResetObjects();
     PlaceShip(c.shipX, 200);
     int32_t f = Fighter(c.fighterX, 200, 1);
     ObjectTable[f].Frame = 5;
@@ -52,7 +52,7 @@ TEST_F(FighterTest, SteersTheShorterWayAndKeepsFrameWhenLevel) {
 
 TEST_F(FighterTest, HorizontalSpeedIsCappedByAgility) {
   for (int32_t agility : {1, 3}) {
-    ClearObjects();
+    ResetObjects();
     PlaceShip(3000, 200);  // 2000 to the right is nearer than 4400 to the left
     int32_t f = Fighter(1000, 200, agility);
     int32_t frames = 0;
