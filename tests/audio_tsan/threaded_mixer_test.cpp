@@ -16,7 +16,9 @@
 namespace {
 
 // Renders 256 frames about every millisecond on a thread of its own, under a mutex that the
-// sound system takes through the host, and keeps the first `capacity` frames.
+// sound system takes through the host, and keeps the first `capacity` frames from the first
+// sound on. The silence before it is dropped: on a loaded machine the set-up can take long
+// enough for it to fill the capture.
 struct ThreadedStream {
   explicit ThreadedStream(size_t capacity) : captured(2 * capacity) {}
 
@@ -39,9 +41,15 @@ struct ThreadedStream {
       {
         std::lock_guard<std::mutex> lock(mutex);
         render(user, block, 256);
+        size_t first = 0;
+        while (capturedFrames == 0 && first < 256 && block[2 * first] == 0 &&
+               block[2 * first + 1] == 0) {
+          ++first;
+        }
         const size_t room = captured.size() / 2 - capturedFrames;
-        const size_t n = room < 256 ? room : 256;
-        std::copy(block, block + 2 * n, captured.begin() + 2 * capturedFrames);
+        const size_t n = room < 256 - first ? room : 256 - first;
+        std::copy(block + 2 * first, block + 2 * (first + n),
+                  captured.begin() + 2 * capturedFrames);
         capturedFrames += n;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -148,14 +156,9 @@ TEST(ThreadedMixer, RingStreamsExactlyWhileEffectsChurn) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(ds->Release(), 0u);  // stops the render thread
 
-  // Before the ring started only silence was rendered.
-  size_t start = 0;
-  while (start < stream.capturedFrames && stream.captured[2 * start] == 0 &&
-         stream.captured[2 * start + 1] == 0) {
-    ++start;
-  }
-  ASSERT_GE(stream.capturedFrames - start, kRing / 4);
-  const std::vector<int16_t> heard(stream.captured.begin() + 2 * start,
+  // The capture starts at the first sound: the ring's first byte, never zero.
+  ASSERT_EQ(stream.capturedFrames, kFrames);
+  const std::vector<int16_t> heard(stream.captured.begin(),
                                    stream.captured.begin() + 2 * stream.capturedFrames);
   const std::vector<uint8_t> bytes = Bytes16(heard);
   for (size_t i = 0; i < bytes.size(); ++i) {
