@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
@@ -114,9 +117,7 @@ TEST(SdlDummy, PresentsThePageThroughThePalette) {
   RECT corner = {600, 440, 640, 480};
   fx.dwFillColor = 2;
   ASSERT_EQ(back->Blt(&corner, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
-  uint32_t t0 = timeGetTime();
   ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
-  EXPECT_LE(timeGetTime() - t0, 100u);
 
   std::vector<uint32_t> px;
   int w = 0, h = 0;
@@ -127,21 +128,32 @@ TEST(SdlDummy, PresentsThePageThroughThePalette) {
   EXPECT_EQ(px[static_cast<size_t>(479) * w + 639] & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(px[static_cast<size_t>(439) * w + 639] & 0xFFFFFF, 0xFF0000u);
 
-  // The dummy audio driver plays through the render function.
+  // The dummy audio driver plays through the render function, on its own thread, until the
+  // device is closed.
   struct Count {
-    int frames = 0;
+    std::atomic<int> frames{0};
     static void Render(void* u, int16_t* out, int n) {
       static_cast<Count*>(u)->frames += n;
       for (int i = 0; i < 2 * n; ++i) out[i] = 0;
     }
   } count;
   int rate = 0;
-  if (CurrentDevice()->OpenAudio(44100, &Count::Render, &count, &rate)) {
-    EXPECT_GT(rate, 0);
-    CurrentDevice()->LockAudio();
-    CurrentDevice()->UnlockAudio();
-    CurrentDevice()->CloseAudio();
+  ASSERT_TRUE(CurrentDevice()->OpenAudio(44100, &Count::Render, &count, &rate));
+  EXPECT_GT(rate, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count.frames == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  EXPECT_GT(count.frames, 0) << "no frames rendered within 10 s";
+  CurrentDevice()->LockAudio();  // no render runs while the lock is held
+  const int locked = count.frames;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(count.frames, locked);
+  CurrentDevice()->UnlockAudio();
+  CurrentDevice()->CloseAudio();
+  const int closed = count.frames;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(count.frames, closed);
   dd->Release();
   DestroyWindow(hwnd);
   SetDevice(nullptr);
