@@ -14,6 +14,7 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --parallel $$(nproc)
+	@bash scripts/shuffled-seeds $(BUILD)
 
 play: build
 	@cd $(BUILD)/game && ./vortane

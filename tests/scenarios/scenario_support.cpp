@@ -29,7 +29,9 @@ uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
 }  // namespace
 
 fs::path MakeRunDir(const std::string& name, const std::set<std::string>& leaveOut) {
-  fs::path dir = fs::path(SCENARIO_RUNS_DIR) / name;
+  // A whole-program run beside the one-test runs takes folders of its own.
+  const char* runs = std::getenv("VORTANE_SCENARIO_RUNS");
+  fs::path dir = fs::path(runs != nullptr ? runs : SCENARIO_RUNS_DIR) / name;
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   // The data files only: the program, previews and any saved high scores stay behind, so that
