@@ -1,20 +1,28 @@
 # The two commands a fresh machine needs: `make play` and `make test`.
 PRESET ?= $(if $(CI),ci,default)
 BUILD := build
+PREFIX ?= /usr/local
 
-.PHONY: play test deps configure build
-deps:
-	@bash scripts/deps
+.PHONY: play test install deps-play deps-test
+deps-play:
+	@bash scripts/deps play
 
-configure: deps
+deps-test:
+	@bash scripts/deps test
+
+# Playing builds the game and its data only, whatever an earlier `make test` configured.
+play: deps-play
 	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) --parallel --target vortane
+	@cd $(BUILD)/game && ./vortane
 
-build: configure
+test: deps-test
+	@cmake --preset $(PRESET) -DVORTANE_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) --parallel
-
-test: build
 	@cd $(BUILD) && ctest --output-on-failure --parallel $$(nproc)
 	@bash scripts/shuffled-seeds $(BUILD)
 
-play: build
-	@cd $(BUILD)/game && ./vortane
+install: deps-play
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) --parallel --target vortane
+	@cmake --install $(BUILD) --prefix $(PREFIX)

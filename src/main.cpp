@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   sdl.fullscreen = options.fullscreen.value_or(settings.fullscreen.value_or(true));
   sdl.scale = options.scale.value_or(settings.scale.value_or(SdlDevice::kScaleAuto));
   sdl.sound = !options.noSound;
+  sdl.icon = kVortaneIcon;
   sdl.onModeChange = [&](bool fullscreen) {
     settings.fullscreen = fullscreen;
     std::string error;

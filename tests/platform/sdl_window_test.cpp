@@ -91,18 +91,18 @@ TEST(SdlScale, PageRectForEachScale) {
 }
 
 TEST_F(SdlWindow, ScaleFitsByDefaultOnAScreenUnder960High) {
-  Open(SdlOptions{false, SdlDevice::kScaleAuto, false, {}});
+  Open(SdlOptions{false, SdlDevice::kScaleAuto, false, nullptr, {}});
   SDL_DisplayMode mode;
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
   ASSERT_LT(mode.h, 960);  // the dummy driver's screen is 1024 x 768
   EXPECT_EQ(dev->Scale(), SdlDevice::kScaleFit);
   TearDown();
-  Open(SdlOptions{false, 1, false, {}});
+  Open(SdlOptions{false, 1, false, nullptr, {}});
   EXPECT_EQ(dev->Scale(), 1);
 }
 
 TEST_F(SdlWindow, WindowIsResizableAndTheScaleSetsItsSize) {
-  Open(SdlOptions{false, 1, false, {}});
+  Open(SdlOptions{false, 1, false, nullptr, {}});
   EXPECT_FALSE(IsFullscreen());
   EXPECT_NE(Flags() & SDL_WINDOW_RESIZABLE, 0u);
   int w = 0, h = 0;
@@ -113,7 +113,8 @@ TEST_F(SdlWindow, WindowIsResizableAndTheScaleSetsItsSize) {
 
 TEST_F(SdlWindow, AltEnterSwitchesModesAndTheGameNeverSeesItsReturn) {
   std::vector<bool> told;
-  Open(SdlOptions{false, SdlDevice::kScaleAuto, false, [&](bool full) { told.push_back(full); }});
+  Open(SdlOptions{false, SdlDevice::kScaleAuto, false, nullptr,
+                  [&](bool full) { told.push_back(full); }});
   PushKey(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_NONE);
   PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
   PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, 1);  // held: once only
@@ -150,7 +151,7 @@ TEST_F(SdlWindow, AltEnterSwitchesModesAndTheGameNeverSeesItsReturn) {
 }
 
 TEST_F(SdlWindow, FullScreenStaysFullScreenAcrossALostDisplay) {
-  Open(SdlOptions{true, SdlDevice::kScaleAuto, false, {}});
+  Open(SdlOptions{true, SdlDevice::kScaleAuto, false, nullptr, {}});
   EXPECT_TRUE(IsFullscreen());
   dev->SetDisplayActive(false);
   EXPECT_FALSE(IsFullscreen());  // steps aside for message boxes
@@ -161,7 +162,7 @@ TEST_F(SdlWindow, FullScreenStaysFullScreenAcrossALostDisplay) {
 TEST_F(SdlWindow, ControllerPlaysThroughTheKeys) {
   // The dummy driver's window never has the focus, without which SDL holds controllers back.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  Open(SdlOptions{false, SdlDevice::kScaleAuto, false, {}});
+  Open(SdlOptions{false, SdlDevice::kScaleAuto, false, nullptr, {}});
   // Plugged in while the game runs.
   int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                         SDL_CONTROLLER_BUTTON_MAX, 0);

@@ -17,6 +17,7 @@
 #include "art.h"
 #include "audio.h"
 #include "fonts.h"
+#include "icons.h"
 #include "image_io.h"
 #include "layout.h"
 #include "text.h"
@@ -350,10 +351,14 @@ int main(int argc, char** argv) {
   ring.channels = 2;
   ring.samples.assign(first.samples.begin(), first.samples.begin() + 300000);  // 600,000 bytes
   std::vector<uint8_t> musicWav = sound::EncodeWav(ring);
-  if (!WriteText(source, EmbeddedSource(paletteDib, musicWav))) {
+  if (!WriteText(source, EmbeddedSource(paletteDib, musicWav) + IconSource())) {
     std::fprintf(stderr, "assetgen: cannot write %s\n", source.c_str());
     ok = false;
   }
+
+  // The desktop's icons.
+  mkdir((dir + "/icons").c_str(), 0755);
+  if (!WriteIcons(dir + "/icons")) ok = false;
 
   // Previews.
   Font label(fontDir + "/DejaVuSans.ttf");

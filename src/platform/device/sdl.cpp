@@ -26,12 +26,14 @@ uint64_t MonotonicUs(clockid_t clock) {
 
 }  // namespace
 
-SdlDevice::SdlDevice(bool fullscreen) : SdlDevice(SdlOptions{fullscreen, kScaleAuto, true, {}}) {}
+SdlDevice::SdlDevice(bool fullscreen)
+    : SdlDevice(SdlOptions{fullscreen, kScaleAuto, true, nullptr, {}}) {}
 
 SdlDevice::SdlDevice(const SdlOptions& options)
     : fullscreen_(options.fullscreen),
       scale_(options.scale),
       sound_(options.sound),
+      icon_(options.icon),
       onModeChange_(options.onModeChange),
       lut_(256, 0xFF000000u),
       page_(static_cast<size_t>(kPageW) * kPageH, 0),
@@ -87,6 +89,14 @@ bool SdlDevice::Init() {
   if (window_ == nullptr) {
     error_ = SDL_GetError();
     return false;
+  }
+  if (icon_ != nullptr) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon_), 64, 64, 32,
+                                                           64 * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon != nullptr) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
   }
   if (!OpenPresent()) return false;
   SDL_ShowCursor(SDL_DISABLE);

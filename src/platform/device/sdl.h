@@ -27,6 +27,8 @@ struct SdlOptions {
   // kScaleAuto: the largest whole scale, or kScaleFit on screens under 960 pixels high.
   int scale = -1;
   bool sound = true;
+  // The window's icon, 64 x 64 pixels of 0xAARRGGBB, or none.
+  const uint32_t* icon = nullptr;
   // Told the new mode after Alt+Enter.
   std::function<void(bool fullscreen)> onModeChange;
 };
@@ -107,6 +109,7 @@ class SdlDevice : public Device {
   bool fullscreen_;
   int scale_ = kScaleAuto;
   bool sound_ = true;
+  const uint32_t* icon_ = nullptr;
   bool toldNoSound_ = false;
   std::function<void(bool)> onModeChange_;
   bool swallowReturnUp_ = false;
