@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# vortane BINARY BUILD: installs into a scratch prefix, validates what was installed and starts
+# the installed program from another folder until its menu is up.
+. "$(dirname "$0")/lib.sh"
+build=$2
+prefix=$scratch/prefix
+
+run cmake --install "$build" --prefix "$prefix"
+expect_rc 0 "cmake --install"
+for f in bin/vortane share/vortane/data1.ruk share/vortane/data23.ruk \
+         share/applications/vortane.desktop share/metainfo/vortane.metainfo.xml \
+         share/doc/vortane/LICENSE; do
+  [ -f "$prefix/$f" ] || fail "$f not installed"
+done
+for size in 16 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/vortane.png
+  # The PNG header's width and height, big-endian at bytes 16 and 20.
+  dims=$(od -An -tu1 -j16 -N8 "$icon" 2>/dev/null | tr -s ' ')
+  want=" 0 0 $((size >> 8)) $((size & 255)) 0 0 $((size >> 8)) $((size & 255))"
+  [ "$dims" = "$want" ] || fail "icon ${size}: header says '$dims'"
+done
+run desktop-file-validate "$prefix/share/applications/vortane.desktop"
+expect_rc 0 "desktop-file-validate"
+[ -z "$out$err" ] || fail "desktop-file-validate: $out $err"
+run appstreamcli validate --no-net "$prefix/share/metainfo/vortane.metainfo.xml"
+expect_rc 0 "appstreamcli validate: $out"
+
+# From a folder with no data: the installed data are found, the menu comes up (the title picture
+# is read for it on the fourth pass), and the program ends cleanly when asked.
+mkdir -p "$scratch/elsewhere"
+cd "$scratch/elsewhere" || exit 1
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$prefix/bin/vortane" >"$scratch/out" 2>"$scratch/err" &
+pid=$!
+sleep 2
+if kill -0 "$pid" 2>/dev/null; then
+  kill -TERM "$pid"
+  wait "$pid"
+  rc=$?
+  expect_rc 0 "installed program asked to quit"
+else
+  wait "$pid"
+  fail "installed program ended by itself with $?: $(cat "$scratch/err")"
+fi
+if grep -q "cannot find" "$scratch/err"; then fail "installed program: $(cat "$scratch/err")"; fi
+[ -f "$XDG_DATA_HOME/vortane/high.scr" ] || [ ! -e "$scratch/elsewhere/high.scr" ] ||
+  fail "high.scr written to the current folder"
+finish
