@@ -37,6 +37,7 @@ SdlDevice::SdlDevice(const SdlOptions& options)
       onModeChange_(options.onModeChange),
       lut_(256, 0xFF000000u),
       page_(static_cast<size_t>(kPageW) * kPageH, 0),
+      dirty_(kPageH, 0),
       argb_(static_cast<size_t>(kPageW) * kPageH, 0xFF000000u) {}
 
 SdlDevice::~SdlDevice() {

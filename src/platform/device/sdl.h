@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "platform/device/device.h"
+#include "platform/device/pacer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 struct _SDL_GameController;
 
 struct SdlOptions {
@@ -56,6 +59,8 @@ class SdlDevice : public Device {
   }
   // The scale in force: the one asked for, with kScaleAuto settled by the screen's height.
   int Scale() const;
+  // "texture" (the renderer scales) or "surface" (drawn into the window's surface).
+  const char* PresentPath() const;
   bool Fullscreen() const { return fullscreen_; }
   // What Alt+Enter does.
   void ToggleFullscreen();
@@ -97,14 +102,19 @@ class SdlDevice : public Device {
   bool TranslatePad(const void* sdlEvent);
   void PadKey(int vk, bool down);
   void PadDirection(int source, int axis, int value);
-  // The present path (sdl_present.cpp): makes the renderer and its page texture, makes the
-  // texture again after the driver lost it, frees both.
+  // The present path (sdl_present.cpp): chooses the window's surface or a renderer and its
+  // page texture, makes the texture again after the driver lost it, frees both.
   bool OpenPresent();
+  bool OpenPath();
+  bool OpenSurface();
   void ResetPresent();
   void ClosePresent();
   // Draws the page and its bars into the back buffer; false when there is nothing to draw on.
   bool Draw(int* width, int* height);
   void Redraw();
+  // Draws the changed rows (all, and the bars, when whole or the surface is new) into the
+  // window's surface, noting them in rects_; true when it drew everything.
+  bool DrawSurface(SDL_Surface* s, bool whole);
 
   bool fullscreen_;
   int scale_ = kScaleAuto;
@@ -119,13 +129,23 @@ class SdlDevice : public Device {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool vsync_ = false;
-  uint64_t lastPresentUs_ = 0;
   std::deque<DeviceEvent> pending_;
   bool focus_ = true;
+  // The page and palette on screen, the rows changed since, and their colours.
+  enum { kTexturePath, kSurfacePath } path_ = kTexturePath;
   std::vector<uint32_t> lut_;
   std::vector<uint8_t> page_;
+  std::vector<uint8_t> dirty_;
   std::vector<uint32_t> argb_;
   PALETTEENTRY palette_[256] = {};
+  SDL_Surface* surface_ = nullptr;
+  int surfaceW_ = 0;
+  int surfaceH_ = 0;
+  uint32_t format_ = 0;
+  uint32_t surfaceLut_[256] = {};
+  std::vector<SDL_Rect> rects_;
+  SystemRefreshSource clock_;
+  FramePacer pacer_{&clock_};
   std::vector<_SDL_GameController*> pads_;
   // Per source (d-pad, stick) and axis (x, y): -1, 0 or +1; and the arrow keys held for them.
   int padDir_[2][2] = {};
