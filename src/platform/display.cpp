@@ -16,17 +16,24 @@ constexpr int kScreenH = 480;
 
 IDirectDraw* live = nullptr;
 
-// Released objects stay here, emptied, until the platform is reset: a handle the game still
-// holds then answers DDERR_INVALIDOBJECT instead of touching freed memory.
-struct Graveyard {
-  std::vector<std::unique_ptr<IDirectDrawSurface>> surfaces;
-  std::vector<std::unique_ptr<IDirectDrawPalette>> palettes;
-  std::vector<std::unique_ptr<IDirectDraw>> draws;
+// Objects are freed at their last Release. One whose owner went first (the back buffer with its
+// primary, everything with the DirectDraw object) is emptied at once but kept while the game
+// still holds it, answering DDERR_INVALIDOBJECT, until that last Release or a platform reset.
+struct Orphans {
+  std::vector<IDirectDrawSurface*> surfaces;
+  std::vector<IDirectDrawPalette*> palettes;
 };
-Graveyard& Grave() {
-  static auto* g = new Graveyard;  // never destroyed, like the other layer state
-  return *g;
+Orphans& Orphaned() {
+  static auto* o = new Orphans;  // never destroyed, like the other layer state
+  return *o;
 }
+template <typename T>
+void Unlist(std::vector<T*>* list, T* item) {
+  list->erase(std::remove(list->begin(), list->end(), item), list->end());
+}
+
+// Every display object not yet freed.
+size_t alive = 0;
 
 const PALETTEENTRY kBlack[256] = {};
 
@@ -89,14 +96,16 @@ const PALETTEENTRY* DisplayPalette() {
 }
 
 void ResetDisplay() {
-  if (live != nullptr) {
-    IDirectDraw* d = live;
-    while (!d->Dead()) d->Release();
-  }
-  live = nullptr;
-  Grave().surfaces.clear();
-  Grave().palettes.clear();
-  Grave().draws.clear();
+  while (live != nullptr) live->Release();
+  Orphans& o = Orphaned();
+  for (IDirectDrawSurface* s : o.surfaces) delete s;
+  for (IDirectDrawPalette* p : o.palettes) delete p;
+  o.surfaces.clear();
+  o.palettes.clear();
+}
+
+size_t LiveDisplayObjects() {
+  return alive;
 }
 
 }  // namespace platform
@@ -114,30 +123,34 @@ HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, void* outer) {
 // ---------------------------------------------------------------------------------------------
 // IDirectDraw
 
-IDirectDraw::IDirectDraw() = default;
-IDirectDraw::~IDirectDraw() = default;
+IDirectDraw::IDirectDraw() {
+  ++alive;
+}
+IDirectDraw::~IDirectDraw() {
+  --alive;
+}
 
 ULONG IDirectDraw::AddRef() {
   return dead_ ? 0 : ++refs_;
 }
 
 ULONG IDirectDraw::Release() {
-  if (dead_) return 0;
   if (--refs_ > 0) return refs_;
   Destroy();
+  delete this;
   return 0;
 }
 
 void IDirectDraw::Destroy() {
-  // Everything made from the object goes with it.
-  while (!surfaces_.empty()) surfaces_.back()->Destroy();
-  while (!palettes_.empty()) palettes_.back()->Destroy();
+  // Everything made from the object goes with it; the primary first, as it takes its back buffer.
+  if (primary_ != nullptr) primary_->Orphan();
+  while (!surfaces_.empty()) surfaces_.back()->Orphan();
+  while (!palettes_.empty()) palettes_.back()->Orphan();
   if (modeSet_) platform::Dev().SetDisplayActive(false);
   modeSet_ = false;
   exclusive_ = false;
   dead_ = true;
   if (live == this) live = nullptr;
-  Grave().draws.emplace_back(this);
 }
 
 void IDirectDraw::Forget(IDirectDrawSurface* s) {
@@ -240,29 +253,37 @@ HRESULT IDirectDraw::CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDr
 
 IDirectDrawPalette::IDirectDrawPalette(IDirectDraw* owner) : owner_(owner) {
   owner_->palettes_.push_back(this);
+  ++alive;
 }
-IDirectDrawPalette::~IDirectDrawPalette() = default;
+IDirectDrawPalette::~IDirectDrawPalette() {
+  --alive;
+}
 
 ULONG IDirectDrawPalette::AddRef() {
   return dead_ ? 0 : ++refs_;
 }
 
 ULONG IDirectDrawPalette::Release() {
-  if (dead_) return 0;
   if (--refs_ > 0) return refs_;
-  Destroy();
+  if (dead_) {
+    Unlist(&Orphaned().palettes, this);
+  } else {
+    Destroy();
+  }
+  delete this;
   return 0;
 }
 
 void IDirectDrawPalette::Destroy() {
-  // Surfaces holding it let go.
-  for (IDirectDrawSurface* s : owner_->surfaces_) {
-    if (s->palette_ == this) s->palette_ = nullptr;
-  }
+  // Every surface holding it holds a reference, so none does by now.
   owner_->Forget(this);
+  owner_ = nullptr;
   dead_ = true;
-  refs_ = 0;
-  Grave().palettes.emplace_back(this);
+}
+
+void IDirectDrawPalette::Orphan() {
+  Destroy();
+  Orphaned().palettes.push_back(this);
 }
 
 HRESULT IDirectDrawPalette::GetEntries(DWORD /*flags*/, DWORD first, DWORD count,
@@ -292,35 +313,49 @@ IDirectDrawSurface::IDirectDrawSurface(IDirectDraw* owner, int width, int height
   // Slack after the last row: a 32-bit read at any pixel stays inside the buffer.
   pixels_.assign(static_cast<size_t>(pitch_) * height_ + 16, 0);
   owner_->surfaces_.push_back(this);
+  ++alive;
 }
-IDirectDrawSurface::~IDirectDrawSurface() = default;
+IDirectDrawSurface::~IDirectDrawSurface() {
+  --alive;
+}
 
 ULONG IDirectDrawSurface::AddRef() {
   return dead_ ? 0 : ++refs_;
 }
 
 ULONG IDirectDrawSurface::Release() {
-  if (dead_) return 0;
   if (--refs_ > 0) return refs_;
-  Destroy();
+  if (dead_) {
+    Unlist(&Orphaned().surfaces, this);
+  } else {
+    Destroy();
+  }
+  delete this;
   return 0;
 }
 
+void IDirectDrawSurface::Orphan() {
+  Destroy();
+  Orphaned().surfaces.push_back(this);
+}
+
 void IDirectDrawSurface::Destroy() {
-  if (dead_) return;
   dead_ = true;
-  refs_ = 0;
-  if (back_ != nullptr) back_->Destroy();  // the back buffer belongs to the primary
-  back_ = nullptr;
-  if (front_ != nullptr) front_->back_ = nullptr;
-  front_ = nullptr;
+  if (back_ != nullptr) {
+    // The back buffer goes with the primary, which held one reference to it.
+    IDirectDrawSurface* back = back_;
+    back_ = nullptr;
+    back->front_ = nullptr;
+    back->Orphan();
+    back->Release();
+  }
   if (dc_ != nullptr) platform::DestroySurfaceDC(dc_);
   dc_ = nullptr;
   if (palette_ != nullptr) palette_->Release();
   palette_ = nullptr;
   std::vector<uint8_t>().swap(pixels_);
   owner_->Forget(this);
-  Grave().surfaces.emplace_back(this);
+  owner_ = nullptr;
 }
 
 HRESULT IDirectDrawSurface::Usable() const {

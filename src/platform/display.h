@@ -178,12 +178,12 @@ class IDirectDrawPalette {
   IDirectDrawPalette(const IDirectDrawPalette&) = delete;
   IDirectDrawPalette& operator=(const IDirectDrawPalette&) = delete;
   const PALETTEENTRY* Entries() const { return entries_; }
-  bool Dead() const { return dead_; }
 
  private:
   friend class IDirectDraw;
   friend class IDirectDrawSurface;
   void Destroy();
+  void Orphan();  // the owner goes: dead now, freed at the last Release
   IDirectDraw* owner_;
   ULONG refs_ = 1;
   bool dead_ = false;
@@ -241,6 +241,7 @@ class IDirectDrawSurface {
   friend class IDirectDraw;
   friend class IDirectDrawPalette;
   void Destroy();
+  void Orphan();  // the owner goes: dead now, freed at the last Release
   HRESULT Usable() const;
   IDirectDraw* owner_;
   ULONG refs_ = 1;
@@ -280,7 +281,6 @@ class IDirectDraw {
   IDirectDraw(const IDirectDraw&) = delete;
   IDirectDraw& operator=(const IDirectDraw&) = delete;
   IDirectDrawSurface* Primary() const { return primary_; }
-  bool Dead() const { return dead_; }
   // Shows the visible page now, or at the next refresh.
   void Present(bool waitRefresh);
   void Forget(IDirectDrawSurface* s);

@@ -27,6 +27,8 @@ void ResetGdi();
 
 // The DirectDraw object alive now, if any.
 IDirectDraw* LiveDirectDraw();
+// Display objects not yet freed: DirectDraw objects, surfaces and palettes.
+size_t LiveDisplayObjects();
 // Every surface is lost (the headless device's fault).
 void LoseAllSurfaces();
 // The palette colours in force for matching pictures: the primary's palette, or nullptr.

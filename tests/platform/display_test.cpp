@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "platform/internal.h"
 
 namespace {
 
@@ -252,18 +253,38 @@ TEST_F(Display, BusyBlitterRefusesTheNextCalls) {
   EXPECT_EQ(back->BltFast(0, 0, src, nullptr, 0), DD_OK);
 }
 
-TEST_F(Display, ReleasedObjectsAnswerInsteadOfCrashing) {
-  IDirectDrawSurface* s = Offscreen(4, 4);
-  EXPECT_EQ(s->Release(), 0u);
-  EXPECT_EQ(s->Release(), 0u);
-  EXPECT_EQ(back->BltFast(0, 0, s, nullptr, 0), DDERR_INVALIDPARAMS);
+TEST_F(Display, ObjectsAreFreedAtTheirLastRelease) {
+  const size_t before = platform::LiveDisplayObjects();
+  // Pictures as the game shows them: a surface under its own palette, drawn, released.
+  for (int i = 0; i < 100; ++i) {
+    IDirectDrawSurface* s = Offscreen(64, 64);
+    PALETTEENTRY entries[256] = {};
+    IDirectDrawPalette* p = nullptr;
+    ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT, entries, &p, nullptr), DD_OK);
+    ASSERT_EQ(s->SetPalette(p), DD_OK);
+    EXPECT_EQ(p->Release(), 1u);  // the surface still holds it
+    EXPECT_EQ(back->BltFast(0, 0, s, nullptr, 0), DD_OK);
+    EXPECT_EQ(s->Release(), 0u);
+  }
+  EXPECT_EQ(platform::LiveDisplayObjects(), before);
+}
+
+TEST_F(Display, ObjectsGoneWithTheirOwnerAnswerUntilTheirLastRelease) {
   IDirectDrawSurface* strip = Offscreen(630, 42);
   // The primary takes its back buffer with it; the DirectDraw object takes everything.
   EXPECT_EQ(primary->Release(), 0u);
   EXPECT_TRUE(back->Dead());
+  EXPECT_EQ(back->IsLost(), DDERR_INVALIDOBJECT);
   EXPECT_EQ(dd->Release(), 0u);
   EXPECT_TRUE(strip->Dead());
   EXPECT_EQ(strip->IsLost(), DDERR_INVALIDOBJECT);
+  EXPECT_EQ(back->BltFast(0, 0, strip, nullptr, 0), DDERR_INVALIDOBJECT);
+  EXPECT_EQ(platform::LiveDisplayObjects(), 2u);  // the two handles still held
+  EXPECT_EQ(back->Release(), 0u);
+  EXPECT_EQ(platform::LiveDisplayObjects(), 1u);
+  // What the game never releases (as the message strip) goes with the platform state.
+  SetDevice(&dev);
+  EXPECT_EQ(platform::LiveDisplayObjects(), 0u);
   IDirectDraw* again = nullptr;
   EXPECT_EQ(DirectDrawCreate(nullptr, &again, nullptr), DD_OK);
 }
