@@ -1,8 +1,8 @@
 #include "platform/bmp_decode.h"
 
-#include <SDL.h>
-
 #include <cstring>
+
+#include "platform/device/sdl_handles.h"
 
 namespace platform {
 
@@ -157,56 +157,46 @@ bool CheckPixels(const Header& h, size_t pixelsOffset, size_t total, const uint8
 }
 
 bool FromSdl(const uint8_t* file, size_t size, const Header& h, DecodedBitmap* out) {
-  SDL_RWops* rw = SDL_RWFromConstMem(file, static_cast<int>(size));
-  if (rw == nullptr) return false;
-  SDL_Surface* s = SDL_LoadBMP_RW(rw, 1);
+  // The reader frees the stream (its second argument), also when it fails.
+  const sdl::Surface s(SDL_LoadBMP_RW(SDL_RWFromConstMem(file, static_cast<int>(size)), 1));
   if (s == nullptr) return false;
-  bool ok = false;
   const int rows = static_cast<int>(h.height < 0 ? -h.height : h.height);
-  do {
-    if (s->w != h.width || s->h != rows) break;
-    out->width = s->w;
-    out->height = s->h;
-    out->bitsPerPixel = static_cast<int>(h.bits);
-    SDL_Palette* pal = s->format->palette;
-    if (s->format->BitsPerPixel == 8 && pal != nullptr) {
-      if (pal->ncolors < 1 || pal->ncolors > 256) break;
-      out->table.resize(static_cast<size_t>(pal->ncolors));
-      for (int i = 0; i < pal->ncolors; ++i) {
-        out->table[i] = PALETTEENTRY{pal->colors[i].r, pal->colors[i].g, pal->colors[i].b, 0};
-      }
-      if (SDL_LockSurface(s) != 0) break;
-      out->indices.resize(static_cast<size_t>(s->w) * s->h);
-      const auto* px = static_cast<const uint8_t*>(s->pixels);
-      for (int y = 0; y < s->h; ++y) {
-        std::memcpy(&out->indices[static_cast<size_t>(y) * s->w],
-                    px + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<size_t>(s->w));
-      }
-      SDL_UnlockSurface(s);
-      ok = true;
-    } else {
-      SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-      if (c == nullptr) break;
-      if (SDL_LockSurface(c) == 0) {
-        out->colors.resize(static_cast<size_t>(c->w) * c->h);
-        const auto* px = static_cast<const uint8_t*>(c->pixels);
-        for (int y = 0; y < c->h; ++y) {
-          const auto* row =
-              reinterpret_cast<const uint32_t*>(px + static_cast<ptrdiff_t>(y) * c->pitch);
-          for (int x = 0; x < c->w; ++x) {
-            uint32_t argb = row[x];
-            out->colors[static_cast<size_t>(y) * c->w + x] =
-                RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-          }
-        }
-        SDL_UnlockSurface(c);
-        ok = true;
-      }
-      SDL_FreeSurface(c);
+  if (s->w != h.width || s->h != rows) return false;
+  out->width = s->w;
+  out->height = s->h;
+  out->bitsPerPixel = static_cast<int>(h.bits);
+  const SDL_Palette* pal = s->format->palette;
+  if (s->format->BitsPerPixel == 8 && pal != nullptr) {
+    if (pal->ncolors < 1 || pal->ncolors > 256) return false;
+    out->table.resize(static_cast<size_t>(pal->ncolors));
+    for (int i = 0; i < pal->ncolors; ++i) {
+      out->table[i] = PALETTEENTRY{pal->colors[i].r, pal->colors[i].g, pal->colors[i].b, 0};
     }
-  } while (false);
-  SDL_FreeSurface(s);
-  return ok;
+    const sdl::SurfaceLock lock(s.get());
+    if (!lock.Locked()) return false;
+    out->indices.resize(static_cast<size_t>(s->w) * s->h);
+    const auto* px = static_cast<const uint8_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+      std::memcpy(&out->indices[static_cast<size_t>(y) * s->w],
+                  px + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<size_t>(s->w));
+    }
+    return true;
+  }
+  const sdl::Surface c(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (c == nullptr) return false;
+  const sdl::SurfaceLock lock(c.get());
+  if (!lock.Locked()) return false;
+  out->colors.resize(static_cast<size_t>(c->w) * c->h);
+  const auto* px = static_cast<const uint8_t*>(c->pixels);
+  for (int y = 0; y < c->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(px + static_cast<ptrdiff_t>(y) * c->pitch);
+    for (int x = 0; x < c->w; ++x) {
+      uint32_t argb = row[x];
+      out->colors[static_cast<size_t>(y) * c->w + x] =
+          RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+    }
+  }
+  return true;
 }
 
 }  // namespace
