@@ -6,30 +6,25 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/audio/sound_system.h"
+#include "platform/device/headless.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr int kCallbackFrames = 1024;  // what the SDL device asks for at a time
 
-struct BenchStream {
-  audio::RenderFn render = nullptr;
-  void* user = nullptr;
-};
-
-audio::AudioHost Host(BenchStream* s) {
-  audio::AudioHost h;
-  h.user = s;
-  h.open = [](void* u, audio::RenderFn fn, void* ru, int* rate) {
-    auto* st = static_cast<BenchStream*>(u);
-    st->render = fn;
-    st->user = ru;
-    *rate = kRate;
+// The headless device with its stream rendered by the benchmark, as the SDL device's callback
+// would.
+struct BenchDevice : HeadlessDevice {
+  bool OpenAudio(int /*wantedRate*/, AudioRenderFn fn, void* user, int* actualRate) override {
+    render = fn;
+    renderUser = user;
+    *actualRate = kRate;
     return true;
-  };
-  return h;
-}
+  }
+  AudioRenderFn render = nullptr;
+  void* renderUser = nullptr;
+};
 
 IDirectSoundBuffer* MakeBuffer(IDirectSound* ds, int channels, int bits, int rate, DWORD bytes) {
   WAVEFORMATEX f{};
@@ -61,9 +56,10 @@ IDirectSoundBuffer* MakeBuffer(IDirectSound* ds, int channels, int bits, int rat
 // 21 voices: ten effects in the formats sound files come in, a duplicate of each, and the
 // 600,000-byte music ring; all looping so that every one sounds for the whole second.
 void BM_MixOneSecond(benchmark::State& state) {
-  BenchStream stream;
+  BenchDevice stream;
+  SetDevice(&stream);
   IDirectSound* ds = nullptr;
-  if (audio::CreateSoundSystem(Host(&stream), &ds) != DS_OK) {
+  if (DirectSoundCreate(nullptr, &ds, nullptr) != DS_OK) {
     state.SkipWithError("no sound system");
     return;
   }
@@ -94,7 +90,7 @@ void BM_MixOneSecond(benchmark::State& state) {
   for (auto _ : state) {
     for (int done = 0; done < kRate; done += kCallbackFrames) {
       const int n = kRate - done < kCallbackFrames ? kRate - done : kCallbackFrames;
-      stream.render(stream.user, out.data(), n);
+      stream.render(stream.renderUser, out.data(), n);
     }
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
@@ -105,6 +101,7 @@ void BM_MixOneSecond(benchmark::State& state) {
   // One iteration is one second of audio: its time is the CPU cost per second of audio.
   state.SetLabel("21 voices, 1 s of 44,100 Hz stereo per iteration");
   ds->Release();
+  SetDevice(nullptr);
 }
 BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
 

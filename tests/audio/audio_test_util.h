@@ -1,4 +1,5 @@
-// A stand-in audio stream for the sound system: the test renders by hand.
+// Helpers for the sound system's tests: the headless device with its audio stream rendered by
+// hand (its clock renders nothing; the test asks for exact numbers of frames), formats, buffers.
 #pragma once
 
 #include <cstdint>
@@ -6,43 +7,40 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/audio/sound_system.h"
+#include "platform/device/headless.h"
+#include "platform/window.h"
 
-struct ManualStream {
-  int rate = 22050;
-  bool available = true;
-  bool active = true;
-  bool open = false;
-  audio::RenderFn render = nullptr;
-  void* renderUser = nullptr;
+class HandRenderedDevice : public HeadlessDevice {
+ public:
+  int rate = 22050;  // what the stream runs at, whatever is asked for
 
-  audio::AudioHost Host() {
-    audio::AudioHost h;
-    h.user = this;
-    h.open = [](void* u, audio::RenderFn fn, void* ru, int* actual) {
-      auto* s = static_cast<ManualStream*>(u);
-      if (!s->available) return false;
-      s->render = fn;
-      s->renderUser = ru;
-      s->open = true;
-      *actual = s->rate;
-      return true;
-    };
-    h.close = [](void* u) {
-      auto* s = static_cast<ManualStream*>(u);
-      s->open = false;
-      s->render = nullptr;
-    };
-    h.active = [](void* u) { return static_cast<ManualStream*>(u)->active; };
-    return h;
+  bool OpenAudio(int /*wantedRate*/, AudioRenderFn fn, void* user, int* actualRate) override {
+    render_ = fn;
+    renderUser_ = user;
+    *actualRate = rate;
+    return true;
   }
+  void CloseAudio() override { render_ = nullptr; }
 
   // frames of interleaved stereo output.
   std::vector<int16_t> Render(int frames) {
     std::vector<int16_t> out(2 * static_cast<size_t>(frames), 0x5555);
-    render(renderUser, out.data(), frames);
+    LockAudio();
+    render_(renderUser_, out.data(), frames);
+    UnlockAudio();
     return out;
   }
+
+  // The application gains or loses the focus, as the window layer hears of it.
+  void SetActive(bool active) {
+    Focus(NowMs(), active);
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
+
+ private:
+  AudioRenderFn render_ = nullptr;
+  void* renderUser_ = nullptr;
 };
 
 inline WAVEFORMATEX PcmFormat(int channels, int bits, int rate) {

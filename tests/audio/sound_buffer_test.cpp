@@ -7,7 +7,6 @@
 
 #include "audio_test_util.h"
 #include "platform/audio.h"
-#include "platform/audio/sound_system.h"
 
 namespace {
 
@@ -15,12 +14,16 @@ class SoundTest : public ::testing::Test {
  protected:
   void Open(int rate) {
     stream.rate = rate;
-    ASSERT_EQ(audio::CreateSoundSystem(stream.Host(), &ds), DS_OK);
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
     ASSERT_NE(ds, nullptr);
   }
-  void SetUp() override { Open(22050); }
+  void SetUp() override {
+    SetDevice(&stream);
+    Open(22050);
+  }
   void TearDown() override {
     if (ds) ds->Release();
+    SetDevice(nullptr);
   }
 
   // A buffer of the given format holding bytes.
@@ -40,7 +43,7 @@ class SoundTest : public ::testing::Test {
     return Make(1, 16, rate, Bytes16(std::vector<int16_t>(frames, value)));
   }
 
-  ManualStream stream;
+  HandRenderedDevice stream;
   IDirectSound* ds = nullptr;
 };
 
@@ -435,14 +438,14 @@ TEST_F(SoundTest, InactiveApplicationIsMutedWhileBuffersAdvance) {
                                     DSBCAPS_STATIC | DSBCAPS_GLOBALFOCUS);
   b->Play(0, 0, 0);
   global->Play(0, 0, 0);
-  stream.active = false;
+  stream.SetActive(false);
   std::vector<int16_t> out = stream.Render(100);
   for (int16_t s : out) ASSERT_EQ(s, 20);
   EXPECT_EQ(PlayCursor(b), 200u);
-  stream.active = true;
+  stream.SetActive(true);
   EXPECT_EQ(stream.Render(1)[0], 3020);
   // A muted one-shot still ends on time.
-  stream.active = false;
+  stream.SetActive(false);
   stream.Render(899);
   EXPECT_FALSE(IsPlaying(b));
   EXPECT_EQ(PlayCursor(b), 0u);

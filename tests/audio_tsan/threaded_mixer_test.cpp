@@ -11,36 +11,49 @@
 
 #include "audio_test_util.h"
 #include "platform/audio.h"
-#include "platform/audio/sound_system.h"
+#include "platform/device/headless.h"
 
 namespace {
 
 // Renders 256 frames about every millisecond on a thread of its own, under a mutex that the
-// sound system takes through the host, and keeps the first `capacity` frames from the first
-// sound on. The silence before it is dropped: on a loaded machine the set-up can take long
-// enough for it to fill the capture.
-struct ThreadedStream {
-  explicit ThreadedStream(size_t capacity) : captured(2 * capacity) {}
+// sound system takes through the device's audio lock, and keeps the first `capacity` frames from
+// the first sound on. The silence before it is dropped: on a loaded machine the set-up can take
+// long enough for it to fill the capture.
+class ThreadedDevice : public HeadlessDevice {
+ public:
+  explicit ThreadedDevice(size_t capacity) : captured(2 * capacity) {}
+  ~ThreadedDevice() override { CloseAudio(); }  // before the mutex goes, whatever failed
 
-  std::mutex mutex;
-  std::thread thread;
-  std::atomic<bool> stop{false};
-  audio::RenderFn render = nullptr;
-  void* user = nullptr;
-  std::vector<int16_t> captured;  // preallocated: the render side never allocates
-  size_t capturedFrames = 0;      // under mutex
+  bool OpenAudio(int /*wantedRate*/, AudioRenderFn fn, void* user, int* actualRate) override {
+    render_ = fn;
+    user_ = user;
+    *actualRate = 22050;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+  }
+  void CloseAudio() override {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    thread_.join();
+  }
+  void LockAudio() override { mutex_.lock(); }
+  void UnlockAudio() override { mutex_.unlock(); }
 
   size_t Frames() {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(mutex_);
     return capturedFrames;
   }
 
+  std::vector<int16_t> captured;  // preallocated: the render side never allocates
+  size_t capturedFrames = 0;      // under the mutex
+
+ private:
   void Run() {
     int16_t block[2 * 256];
-    while (!stop.load()) {
+    while (!stop_.load()) {
       {
-        std::lock_guard<std::mutex> lock(mutex);
-        render(user, block, 256);
+        std::lock_guard<std::mutex> lock(mutex_);
+        render_(user_, block, 256);
         size_t first = 0;
         while (capturedFrames == 0 && first < 256 && block[2 * first] == 0 &&
                block[2 * first + 1] == 0) {
@@ -56,27 +69,11 @@ struct ThreadedStream {
     }
   }
 
-  audio::AudioHost Host() {
-    audio::AudioHost h;
-    h.user = this;
-    h.open = [](void* u, audio::RenderFn fn, void* ru, int* rate) {
-      auto* s = static_cast<ThreadedStream*>(u);
-      s->render = fn;
-      s->user = ru;
-      *rate = 22050;
-      s->thread = std::thread([s] { s->Run(); });
-      return true;
-    };
-    h.close = [](void* u) {
-      auto* s = static_cast<ThreadedStream*>(u);
-      s->stop = true;
-      s->thread.join();
-    };
-    h.lock = [](void* u) { static_cast<ThreadedStream*>(u)->mutex.lock(); };
-    h.unlock = [](void* u) { static_cast<ThreadedStream*>(u)->mutex.unlock(); };
-    h.active = [](void*) { return true; };
-    return h;
-  }
+  std::mutex mutex_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  AudioRenderFn render_ = nullptr;
+  void* user_ = nullptr;
 };
 
 uint8_t StreamByte(uint64_t i) {
@@ -87,9 +84,10 @@ uint8_t StreamByte(uint64_t i) {
 TEST(ThreadedMixer, RingStreamsExactlyWhileEffectsChurn) {
   constexpr DWORD kRing = 600000, kChunk = 20000;
   constexpr size_t kFrames = kRing / 4 * 6 / 5;  // 1.2 laps of the ring
-  ThreadedStream stream(kFrames);
+  ThreadedDevice stream(kFrames);
+  SetDevice(&stream);
   IDirectSound* ds = nullptr;
-  ASSERT_EQ(audio::CreateSoundSystem(stream.Host(), &ds), DS_OK);
+  ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
 
   WAVEFORMATEX ringFormat = PcmFormat(2, 16, 22050);
   DSBUFFERDESC ringDesc = BufferDesc(&ringFormat, kRing);
@@ -155,6 +153,7 @@ TEST(ThreadedMixer, RingStreamsExactlyWhileEffectsChurn) {
   }
   ASSERT_TRUE(ok);
   EXPECT_EQ(ds->Release(), 0u);  // stops the render thread
+  SetDevice(nullptr);
 
   // The capture starts at the first sound: the ring's first byte, never zero.
   ASSERT_EQ(stream.capturedFrames, kFrames);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/audio/mixer.h"
+#include "platform/device/device.h"
+#include "platform/window.h"
 
 namespace audio {
 namespace {
@@ -22,20 +24,18 @@ struct SoundData {
   WAVEFORMATEX format{};
 };
 
-// Holds the host's audio lock for a scope.
-class HostLock {
+constexpr int kWantedRate = 44100;
+
+// Holds the device's audio lock for a scope.
+class StreamLock {
  public:
-  explicit HostLock(const AudioHost& host) : host_(host) {
-    if (host_.lock) host_.lock(host_.user);
-  }
-  ~HostLock() {
-    if (host_.unlock) host_.unlock(host_.user);
-  }
-  HostLock(const HostLock&) = delete;
-  HostLock& operator=(const HostLock&) = delete;
+  explicit StreamLock(Device* device) : device_(device) { device_->LockAudio(); }
+  ~StreamLock() { device_->UnlockAudio(); }
+  StreamLock(const StreamLock&) = delete;
+  StreamLock& operator=(const StreamLock&) = delete;
 
  private:
-  const AudioHost& host_;
+  Device* device_;
 };
 
 uint8_t SilenceByte(const WAVEFORMATEX& format) {
@@ -76,7 +76,7 @@ class SoundBuffer final : public IDirectSoundBuffer {
   ~SoundBuffer() override = default;
 
  private:
-  const AudioHost& Host() const;
+  Device* Stream() const;
   DWORD BlockAlign() const { return data_->format.nBlockAlign; }
 
   SoundSystem* system_;
@@ -85,12 +85,12 @@ class SoundBuffer final : public IDirectSoundBuffer {
   ULONG refs_ = 1;
   LONG volume_ = 0;
   bool lost_ = false;
-  Voice voice_;  // shared with the render calls: touched only under the host lock
+  Voice voice_;  // shared with the render calls: touched only under the audio lock
 };
 
 class SoundSystem final : public IDirectSound {
  public:
-  explicit SoundSystem(const AudioHost& host) : host_(host), mixer_(1) {}
+  explicit SoundSystem(Device* device) : device_(device), mixer_(1) {}
 
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override;
@@ -103,26 +103,24 @@ class SoundSystem final : public IDirectSound {
 
   bool Open() {
     int rate = 0;
-    if (!host_.open || !host_.open(host_.user, &SoundSystem::RenderThunk, this, &rate)) {
-      return false;
-    }
+    if (!device_->OpenAudio(kWantedRate, &SoundSystem::RenderThunk, this, &rate)) return false;
     if (rate <= 0) {
-      if (host_.close) host_.close(host_.user);
+      device_->CloseAudio();
       return false;
     }
-    HostLock lock(host_);
+    StreamLock lock(device_);
     mixer_.SetOutputRate(rate);
     return true;
   }
 
-  const AudioHost& Host() const { return host_; }
+  Device* Stream() const { return device_; }
   void LoseAll() {
     for (SoundBuffer* b : buffers_) b->MarkLost();
   }
   // Ends one buffer: out of the mixer, out of the list.
   void Forget(SoundBuffer* buffer) {
     {
-      HostLock lock(host_);
+      StreamLock lock(device_);
       mixer_.Detach(buffer->GetVoice());
     }
     buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), buffer), buffers_.end());
@@ -133,13 +131,12 @@ class SoundSystem final : public IDirectSound {
  private:
   static void RenderThunk(void* user, int16_t* stereoFrames, int frameCount) {
     auto* self = static_cast<SoundSystem*>(user);
-    const bool active = self->host_.active ? self->host_.active(self->host_.user) : true;
-    self->mixer_.Render(stereoFrames, frameCount, active);
+    self->mixer_.Render(stereoFrames, frameCount, PlatformAppActive());
   }
 
   SoundBuffer* AddBuffer(std::shared_ptr<SoundData> data, DWORD flags, LONG volume);
 
-  AudioHost host_;
+  Device* device_;
   Mixer mixer_;
   ULONG refs_ = 1;
   DWORD level_ = 0;
@@ -159,8 +156,8 @@ SoundBuffer::SoundBuffer(SoundSystem* system, std::shared_ptr<SoundData> data, D
   voice_.globalFocus = (flags & DSBCAPS_GLOBALFOCUS) != 0;
 }
 
-const AudioHost& SoundBuffer::Host() const {
-  return system_->Host();
+Device* SoundBuffer::Stream() const {
+  return system_->Stream();
 }
 
 ULONG SoundBuffer::Release() {
@@ -172,14 +169,14 @@ ULONG SoundBuffer::Release() {
 
 HRESULT SoundBuffer::Play(DWORD, DWORD, DWORD flags) {
   if (lost_) return DSERR_BUFFERLOST;
-  HostLock lock(Host());
+  StreamLock lock(Stream());
   voice_.looping = (flags & DSBPLAY_LOOPING) != 0;
   voice_.playing = true;
   return DS_OK;
 }
 
 HRESULT SoundBuffer::Stop() {
-  HostLock lock(Host());
+  StreamLock lock(Stream());
   voice_.playing = false;
   return DS_OK;
 }
@@ -188,7 +185,7 @@ HRESULT SoundBuffer::GetStatus(DWORD* status) {
   if (!status) return DSERR_INVALIDPARAM;
   bool playing, looping;
   {
-    HostLock lock(Host());
+    StreamLock lock(Stream());
     playing = voice_.playing;
     looping = voice_.looping;
   }
@@ -203,7 +200,7 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD position) {
   if (lost_) return DSERR_BUFFERLOST;
   const DWORD frame = position / BlockAlign();
   if (frame >= voice_.frames) return DSERR_INVALIDPARAM;
-  HostLock lock(Host());
+  StreamLock lock(Stream());
   voice_.pos = static_cast<uint64_t>(frame) << 32;
   return DS_OK;
 }
@@ -212,7 +209,7 @@ HRESULT SoundBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) {
   uint32_t frame;
   bool playing;
   {
-    HostLock lock(Host());
+    StreamLock lock(Stream());
     frame = voice_.Frame();
     playing = voice_.playing;
   }
@@ -237,7 +234,7 @@ HRESULT SoundBuffer::SetVolume(LONG volume) {
   if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
   volume_ = volume;
   const int32_t gain = GainForVolume(volume);
-  HostLock lock(Host());
+  StreamLock lock(Stream());
   voice_.gain = gain;
   return DS_OK;
 }
@@ -261,7 +258,7 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, void** ptr1, DWORD* bytes1,
   const DWORD second = bytes - first;
   if (second > 0 && (!ptr2 || !bytes2)) return DSERR_INVALIDPARAM;
   // The lock orders this writer after the render calls that read these bytes last.
-  HostLock lock(Host());
+  StreamLock lock(Stream());
   *ptr1 = data_->bytes.get() + offset;
   *bytes1 = first;
   if (second > 0) {
@@ -281,14 +278,14 @@ HRESULT SoundBuffer::Unlock(void* ptr1, DWORD bytes1, void* ptr2, DWORD bytes2) 
   if (!ptr1 || !inside(ptr1, bytes1)) return DSERR_INVALIDPARAM;
   if (ptr2 && !inside(ptr2, bytes2)) return DSERR_INVALIDPARAM;
   // The lock publishes what was written to the render calls.
-  HostLock lock(Host());
+  StreamLock lock(Stream());
   return DS_OK;
 }
 
 HRESULT SoundBuffer::Restore() {
   if (!lost_) return DS_OK;
   {
-    HostLock lock(Host());  // a duplicate sharing the bytes may be playing
+    StreamLock lock(Stream());  // a duplicate sharing the bytes may be playing
     std::memset(data_->bytes.get(), SilenceByte(data_->format), data_->size);
   }
   lost_ = false;
@@ -297,7 +294,7 @@ HRESULT SoundBuffer::Restore() {
 
 void SoundBuffer::MarkLost() {
   {
-    HostLock lock(Host());
+    StreamLock lock(Stream());
     voice_.playing = false;
   }
   lost_ = true;
@@ -313,7 +310,7 @@ ULONG SoundSystem::Release() {
 
 void SoundSystem::End() {
   // The stream first, so no render call can run while the buffers go.
-  if (host_.close) host_.close(host_.user);
+  device_->CloseAudio();
   for (SoundBuffer* b : buffers_) delete b;
   buffers_.clear();
   if (g_current == this) g_current = nullptr;
@@ -347,7 +344,7 @@ SoundBuffer* SoundSystem::AddBuffer(std::shared_ptr<SoundData> data, DWORD flags
     delete buffer;
     return nullptr;
   }
-  HostLock lock(host_);
+  StreamLock lock(device_);
   mixer_.Attach(buffer->GetVoice());
   return buffer;
 }
@@ -401,11 +398,12 @@ HRESULT SoundSystem::DuplicateSoundBuffer(IDirectSoundBuffer* original,
 
 }  // namespace
 
-HRESULT CreateSoundSystem(const AudioHost& host, IDirectSound** sound) {
+HRESULT CreateSoundSystem(Device* device, IDirectSound** sound) {
   if (!sound) return DSERR_INVALIDPARAM;
   *sound = nullptr;
   if (g_current) return DSERR_ALLOCATED;
-  auto* system = new (std::nothrow) SoundSystem(host);
+  if (!device) return DSERR_NODRIVER;
+  auto* system = new (std::nothrow) SoundSystem(device);
   if (!system) return DSERR_OUTOFMEMORY;
   if (!system->Open()) {
     delete system;
