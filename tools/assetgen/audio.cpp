@@ -100,9 +100,12 @@ struct Svf {
   }
 };
 
-// The game sums the music and up to ten effects with saturation: every sound gives up the same
-// share of its level so that a busy moment seldom clips, and the balance between them stays.
-constexpr float kMixHeadroom = 0.6f;
+// The game sums the music and up to ten effects with saturation, so the levels are set in the
+// data: the music peaks near -8 dBFS, the sounds heard all the time (shots, bullets, hits) sit
+// well under it, alerts beside it, and only the explosions rise above it, with their peaks
+// squeezed so that a busy moment still leaves room. Peaks as fractions of full scale.
+constexpr float kMixHeadroom = 1.0f;
+constexpr float kQuiet = 0.12f, kSoft = 0.14f, kAlert = 0.17f, kBoom = 0.42f, kMusic = 0.39f;
 
 // Remove DC, fade the ends so nothing clicks, scale the peak to `peak` (before the headroom).
 // `drive` above 0 saturates softly first, for sounds that should be dense and loud.
@@ -163,20 +166,21 @@ std::vector<float> Render(float seconds, const std::function<float(float t, int 
 
 // --- Effects --------------------------------------------------------------------------------
 
+// Fired every 155 ms while the key is held, so it must stay short and soft: a puff of noise
+// whose colour falls, over a low thump, with hardly any pitch to form a tone across shots.
 Pcm ShipShot() {
-  Osc o, o2;
+  Osc o;
   Noise n(1);
-  Svf hp;
-  return Finish(Render(0.22f,
+  Svf bp, lp;
+  return Finish(Render(0.11f,
                        [&](float t, int) {
-                         float hz = 300 + 1500 * std::exp(-t * 22);
-                         float tone =
-                             std::tanh(2.5f * o.Sine(hz)) * 0.8f + 0.3f * o2.Square(hz * 0.5f);
-                         hp.Run(n.Next(), 4000, 0.7f);
-                         float env = std::exp(-t * 16) * std::min(1.0f, t * 400);
-                         return tone * env + hp.high * 0.5f * std::exp(-t * 120);
+                         bp.Run(n.Next(), 2600 * std::exp(-t * 18) + 500, 0.9f);
+                         lp.Run(bp.band, 3000, 0.7f);
+                         float thump = o.Sine(190 * std::exp(-t * 14) + 70) * std::exp(-t * 45);
+                         float env = std::exp(-t * 32) * std::min(1.0f, t * 900);
+                         return lp.low * env * 1.3f + thump * 0.5f;
                        }),
-                0.55f);
+                kQuiet);
 }
 
 Pcm ExplosionSound(float seconds, float rumble, uint32_t seed, float peak) {
@@ -201,7 +205,7 @@ Pcm ExplosionSound(float seconds, float rumble, uint32_t seed, float peak) {
                                          : 0;
                return body * env + sad;
              }),
-      peak, 1, 3.0f);
+      peak, 1, 4.5f);
 }
 
 Pcm LockOn() {
@@ -224,7 +228,7 @@ Pcm LockOn() {
                          env += (g - env) * 0.004f;  // soft gate: no clicks between beeps
                          return s * env;
                        }),
-                0.45f);
+                kAlert);
 }
 
 Pcm AttackAlarm() {
@@ -242,7 +246,7 @@ Pcm AttackAlarm() {
                          float tail = std::min(1.0f, (1.4f - t) / 0.15f);  // die away, not cut off
                          return lp.low * trem * tail;
                        }),
-                0.75f);
+                kAlert);
 }
 
 Pcm EnemyShot() {
@@ -255,23 +259,24 @@ Pcm EnemyShot() {
                          float s = o.Triangle(hz);
                          return s * std::exp(-t * 14) * std::min(1.0f, t * 500);
                        }),
-                0.5f);
+                kQuiet);
 }
 
+// A pair of bombs is dropped every 0.62 s of a run: the whistle ends well before the next one.
 Pcm BombsFalling() {
   Osc o;
   Noise n(5);
   Svf bp;
-  return Finish(Render(1.1f,
+  return Finish(Render(0.46f,
                        [&](float t, int) {
-                         float hz = 480 + 1700 * std::exp(-t * 1.6f);
-                         float vib = 1 + 0.01f * std::sin(2 * kPi * 7 * t);
+                         float hz = 1900 * std::exp(-t * 1.5f);
+                         float vib = 1 + 0.008f * std::sin(2 * kPi * 9 * t);
                          float s = o.Sine(hz * vib);
-                         bp.Run(n.Next(), hz * 1.5f, 3);
-                         float env = std::min(1.0f, t * 6) * (1 - Clamp(t - 0.8f));
-                         return (s * 0.8f + bp.band * 0.5f) * env;
+                         bp.Run(n.Next(), hz, 4);
+                         float env = std::min(1.0f, t * 20) * (1 - Clamp(t - 0.16f));
+                         return (s * 0.8f + bp.band * 0.4f) * env;
                        }),
-                0.55f);
+                kSoft);
 }
 
 Pcm HitSpark() {
@@ -285,31 +290,28 @@ Pcm HitSpark() {
                          hp.Run(n.Next(), 3000, 0.7f);
                          return ping * std::exp(-t * 40) + hp.high * std::exp(-t * 200) * 0.6f;
                        }),
-                0.45f);
+                kQuiet);
 }
 
+// A two-tone klaxon, high-low three times: a warning, not a reward.
 Pcm WaveAlert() {
-  // da-da-da-daaa, rising; each note rings on under the next, so nothing is cut off.
-  static const float notes[] = {72, 76, 79, 84};
-  Osc o[4][4];
-  Svf lp;
-  return Finish(Render(1.0f,
+  Osc a, b;
+  Svf lp, hp;
+  float hz = 0;
+  return Finish(Render(1.05f,
                        [&](float t, int) {
-                         float s = 0;
-                         for (int k = 0; k < 4; ++k) {
-                           float local = t - k * 0.12f;
-                           if (local < 0) continue;
-                           float vib = k == 3 ? 1 + 0.006f * std::sin(2 * kPi * 6 * local) : 1.0f;
-                           float hz = MidiHz(notes[k]) * vib;
-                           float env = std::min(1.0f, local * 150) *
-                                       (k < 3 ? std::exp(-local * 9) : std::exp(-local * 2.2f));
-                           for (int h = 0; h < 4; ++h)
-                             s += o[k][h].Sine(hz * (h + 1)) / (h + 1) * env;
-                         }
-                         lp.Run(s, 3000, 0.7f);
-                         return lp.low;
+                         const float step = 0.175f;
+                         int k = static_cast<int>(t / step);
+                         float want = k % 2 ? 440.0f : 587.0f;
+                         hz = hz == 0 ? want : hz + (want - hz) * 0.02f;  // a short glide
+                         float s = a.Saw(hz) * 0.55f + b.Square(hz * 1.503f) * 0.35f;
+                         lp.Run(s, 2200, 1.2f);
+                         hp.Run(lp.low, 250, 0.7f);
+                         float gate = std::fmod(t, step) < step - 0.02f ? 1.0f : 0.6f;
+                         float tail = std::min(1.0f, (1.05f - t) / 0.08f);
+                         return std::tanh(hp.high * 2.0f) * gate * tail;
                        }),
-                0.65f);
+                kAlert);
 }
 
 Pcm JammerAlert() {
@@ -327,7 +329,7 @@ Pcm JammerAlert() {
                          gate += (want - gate) * 0.01f;
                          return s * gate * (1 - 0.5f * t / 1.2f);
                        }),
-                0.55f);
+                kAlert);
 }
 
 }  // namespace
@@ -337,7 +339,7 @@ Pcm Effect(int id) {
     case 1:
       return ShipShot();
     case 2:
-      return ExplosionSound(0.95f, 1.0f, 21, 0.85f);
+      return ExplosionSound(0.95f, 1.0f, 21, kBoom * 0.9f);
     case 3:
       return LockOn();
     case 4:
@@ -351,7 +353,7 @@ Pcm Effect(int id) {
     case 8:
       return WaveAlert();
     case 9:
-      return ExplosionSound(1.5f, 1.6f, 37, 0.9f);
+      return ExplosionSound(1.5f, 1.6f, 37, kBoom);
     default:
       return JammerAlert();
   }
@@ -361,9 +363,10 @@ Pcm Effect(int id) {
 
 namespace {
 
-constexpr int kBeat = 10500;  // 126 beats per minute
-constexpr int kStep = kBeat / 4;
-constexpr int kBar = kBeat * 4;
+// Each track has its own tempo: the length of a sixteenth in samples.
+constexpr int StepFor(int bpm) {
+  return (kRate * 60 + bpm * 2) / (bpm * 4);
+}
 
 enum Note : int {
   R = -1,  // rest
@@ -399,9 +402,19 @@ struct Chord {
 const Chord kAm{45, {57, 60, 64}}, kF{41, {57, 60, 65}}, kC{48, {55, 60, 64}}, kG{43, {55, 59, 62}},
     kDm{50, {57, 62, 65}}, kE{40, {56, 59, 64}}, kEm{40, {55, 59, 64}};
 
+// A drum kit: kick pitch and decay, snare body and noise, hats.
+struct Kit {
+  float kickLow, kickHigh, kickSweep, kickDecay;
+  float snareTone, snareCut, snareDecay, snareNoise;
+  float hatCut, hatDecay;
+};
+
 struct Song {
+  int step;  // sixteenth, samples
+  Kit kit;
   std::vector<Chord> chords;           // one per bar
   std::vector<std::vector<int>> lead;  // eight eighths per bar, empty = no lead
+  std::vector<float> energy;           // per bar: 1 full, below 1 a quieter section
   int drumStyle;                       // 0 straight, 1 driving, 2 half time
   int bassStyle;
   float leadWidth;
@@ -417,38 +430,39 @@ struct Mix {
   }
 };
 
-void Kick(Mix& m, size_t at, float vel) {
+void Kick(Mix& m, size_t at, float vel, const Kit& k) {
   Osc o;
-  for (int i = 0; i < kRate * 3 / 10; ++i) {
+  for (int i = 0; i < kRate * 4 / 10; ++i) {
     float t = i * kDt;
-    float hz = 45 + 85 * std::exp(-t * 30);
-    float v = o.Sine(hz) * std::exp(-t * 9) * std::min(1.0f, t * 2000);
-    m.Add(at + i, v * 0.9f * vel, 0);
+    float hz = k.kickLow + k.kickHigh * std::exp(-t * k.kickSweep);
+    float v = std::tanh(1.6f * o.Sine(hz)) * std::exp(-t * k.kickDecay) * std::min(1.0f, t * 2000);
+    m.Add(at + i, v * 0.8f * vel, 0);
   }
 }
 
-void Snare(Mix& m, size_t at, float vel, uint32_t seed) {
+void Snare(Mix& m, size_t at, float vel, uint32_t seed, const Kit& k) {
   Noise n(seed);
-  Svf f;
+  Svf f, h;
   Osc o;
-  for (int i = 0; i < kRate / 5; ++i) {
+  for (int i = 0; i < kRate / 4; ++i) {
     float t = i * kDt;
-    f.Run(n.Next(), 5000, 0.6f);
-    float v =
-        (f.low - f.low * 0.2f) * std::exp(-t * 18) * 0.5f + o.Sine(190) * std::exp(-t * 30) * 0.35f;
+    f.Run(n.Next(), k.snareCut, 0.6f);
+    h.Run(f.low, 400, 0.7f);
+    float v = h.high * std::exp(-t * k.snareDecay) * k.snareNoise +
+              o.Sine(k.snareTone * (1 + 0.3f * std::exp(-t * 40))) * std::exp(-t * 30) * 0.35f;
     m.Add(at + i, v * vel * std::min(1.0f, t * 2000), 0.05f);
   }
 }
 
-void Hat(Mix& m, size_t at, float vel, bool open, uint32_t seed) {
+void Hat(Mix& m, size_t at, float vel, bool open, uint32_t seed, const Kit& k) {
   Noise n(seed);
   Svf f;
   int len = open ? kRate / 4 : kRate / 20;
   for (int i = 0; i < len; ++i) {
     float t = i * kDt;
-    f.Run(n.Next(), 7000, 0.7f);
-    float v = f.high * std::exp(-t * (open ? 12.0f : 70.0f));
-    m.Add(at + i, v * 0.22f * vel * std::min(1.0f, t * 3000), 0.3f);
+    f.Run(n.Next(), k.hatCut, 0.7f);
+    float v = f.high * std::exp(-t * (open ? 12.0f : k.hatDecay));
+    m.Add(at + i, v * 0.2f * vel * std::min(1.0f, t * 3000), 0.3f);
   }
 }
 
@@ -467,7 +481,7 @@ void BassNote(Mix& m, size_t at, int len, int midi, float bright) {
   }
 }
 
-void LeadNote(std::vector<float>& out, size_t at, int len, int midi, float width) {
+void LeadNote(std::vector<float>& out, size_t at, int len, int midi, float width, float level) {
   Osc a, b;
   Svf f;
   float hz = MidiHz(static_cast<float>(midi));
@@ -479,7 +493,7 @@ void LeadNote(std::vector<float>& out, size_t at, int len, int midi, float width
     f.Run(s, 900 + 2600 * std::exp(-t * 6), 1.0f);
     float env = std::min(1.0f, t * 300) * (0.75f + 0.25f * std::exp(-t * 5));
     if (i >= len) env *= std::exp(-(i - len) * kDt * 30);
-    out[at + i] += f.low * env * 0.26f;
+    out[at + i] += f.low * env * 0.26f * level;
   }
 }
 
@@ -517,6 +531,8 @@ void Pluck(Mix& m, size_t at, int midi, float level, float pan) {
 }
 
 std::vector<int16_t> RenderSong(const Song& s) {
+  const int kStep = s.step, kBar = 16 * s.step;
+  const Kit& kit = s.kit;
   const size_t bars = s.chords.size();
   const size_t n = bars * kBar;
   Mix m(n);
@@ -524,36 +540,46 @@ std::vector<int16_t> RenderSong(const Song& s) {
   uint32_t seed = 1;
   for (size_t bar = 0; bar < bars; ++bar) {
     const Chord& c = s.chords[bar];
+    const float energy = bar < s.energy.size() ? s.energy[bar] : 1.0f;
+    const bool quiet = energy < 1;
     size_t b0 = bar * kBar;
     bool last = bar + 1 == bars;
-    bool fill = (bar % 4 == 3);
-    // Drums.
+    bool fill = (bar % 4 == 3) && !quiet;
+    // Drums; a quieter section keeps only soft hats, and a kick on the one.
     for (int step = 0; step < 16; ++step) {
       size_t at = b0 + step * kStep;
+      if (quiet) {
+        if (step % 4 == 2) Hat(m, at, 0.5f * energy, false, seed++, kit);
+        if (step == 0 && energy > 0.5f) Kick(m, at, 0.5f, kit);
+        continue;
+      }
       switch (s.drumStyle) {
         case 0:
-          if (step % 4 == 0) Kick(m, at, 1);
-          if (step == 4 || step == 12) Snare(m, at, 1, seed++);
-          if (step % 4 == 2) Hat(m, at, 1, step == 14, seed++);
-          if (fill && step >= 13) Snare(m, at, 0.6f + 0.1f * (step - 13), seed++);
+          if (step % 4 == 0) Kick(m, at, 1, kit);
+          if (step == 4 || step == 12) Snare(m, at, 1, seed++, kit);
+          if (step % 2 == 0) Hat(m, at, step % 4 ? 1.0f : 0.5f, step == 14, seed++, kit);
+          if (fill && step >= 13) Snare(m, at, 0.6f + 0.1f * (step - 13), seed++, kit);
           break;
         case 1:
-          if (step == 0 || step == 7 || step == 10 || (step == 14 && !last)) Kick(m, at, 1);
-          if (step == 4 || step == 12) Snare(m, at, 1, seed++);
-          Hat(m, at, step % 2 ? 0.5f : 1.0f, step == 6, seed++);
-          if (fill && (step == 13 || step == 15)) Snare(m, at, 0.7f, seed++);
+          if (step == 0 || step == 3 || step == 8 || step == 10 || (step == 14 && !last))
+            Kick(m, at, 1, kit);
+          if (step == 4 || step == 12) Snare(m, at, 1, seed++, kit);
+          Hat(m, at, step % 2 ? 0.45f : 0.9f, step == 6, seed++, kit);
+          if (fill && (step == 13 || step == 15)) Snare(m, at, 0.7f, seed++, kit);
           break;
         default:
-          if (step == 0 || step == 11) Kick(m, at, 0.9f);
-          if (step == 8) Snare(m, at, 0.8f, seed++);
-          if (step % 2 == 0) Hat(m, at, step % 4 ? 0.4f : 0.7f, false, seed++);
+          if (step == 0 || step == 11) Kick(m, at, 1.0f, kit);
+          if (step == 8) Snare(m, at, 0.9f, seed++, kit);
+          if (step % 2 == 0) Hat(m, at, step % 4 ? 0.35f : 0.6f, false, seed++, kit);
           break;
       }
     }
-    // Bass.
+    // Bass: whole notes under a quieter section.
     for (int step = 0; step < 16; ++step) {
       size_t at = b0 + step * kStep;
-      if (s.bassStyle == 0 && step % 2 == 0) {
+      if (quiet) {
+        if (step == 0) BassNote(m, at, kBar - kStep, c.bass, 0.2f);
+      } else if (s.bassStyle == 0 && step % 2 == 0) {
         int note = c.bass + ((step % 8 == 6) ? 12 : 0);
         BassNote(m, at, kStep * 2 - kStep / 3, note, 0.8f);
       } else if (s.bassStyle == 1 && step % 4 != 1) {
@@ -565,16 +591,17 @@ std::vector<int16_t> RenderSong(const Song& s) {
       }
     }
     // Pad: the chord held for the bar.
-    PadChord(m, b0, kBar - kStep, c, s.drumStyle == 2 ? 1.6f : 1.0f);
+    PadChord(m, b0, kBar - kStep, c, (s.drumStyle == 2 ? 1.6f : 1.0f) * (quiet ? 1.3f : 1.0f));
     // The third track's arpeggio.
     if (s.drumStyle == 2) {
       static const int order[] = {0, 1, 2, 1, 0, 2, 1, 2};
       for (int step = 0; step < 16; ++step) {
         int midi = c.pad[order[step % 8]] + 12 + (step >= 8 ? 12 * (step % 2) : 0);
-        Pluck(m, b0 + step * kStep, midi, step % 4 == 0 ? 1.0f : 0.7f, step % 2 ? 0.4f : -0.4f);
+        Pluck(m, b0 + step * kStep, midi, (step % 4 == 0 ? 1.0f : 0.7f) * energy,
+              step % 2 ? 0.4f : -0.4f);
       }
     }
-    // Lead.
+    // Lead, softer in a quieter section.
     if (bar < s.lead.size() && !s.lead[bar].empty()) {
       const std::vector<int>& notes = s.lead[bar];
       for (int e = 0; e < 8; ++e) {
@@ -584,9 +611,19 @@ std::vector<int16_t> RenderSong(const Song& s) {
         while (e + len < 8 && notes[e + len] == H) ++len;
         int dur = len * kStep * 2 - kStep / 2;
         if (last && e + len == 8) dur -= kStep;  // leave the bar's end clear for the loop
-        LeadNote(lead, b0 + e * kStep * 2, dur, midi, s.leadWidth);
+        LeadNote(lead, b0 + e * kStep * 2, dur, midi, s.leadWidth, quiet ? 0.55f : 1.0f);
       }
     }
+  }
+  // A quieter section is also turned down as a whole, gliding in and out over about a beat.
+  float g = 1;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t bar = i / kBar;
+    const float want = bar < s.energy.size() && s.energy[bar] < 1 ? 0.6f : 1.0f;
+    g += (want - g) * (4.0f / kStep / 4);
+    m.l[i] *= g;
+    m.r[i] *= g;
+    lead[i] *= g;
   }
   // Lead with a ping-pong echo, three sixteenths apart.
   const size_t d = 3 * kStep;
@@ -604,18 +641,21 @@ std::vector<int16_t> RenderSong(const Song& s) {
     inter[2 * i] = std::tanh(m.l[i] * 0.9f);
     inter[2 * i + 1] = std::tanh(m.r[i] * 0.9f);
   }
-  return Finish(std::move(inter), 0.88f, 2).samples;
+  return Finish(std::move(inter), kMusic, 2).samples;
 }
 
+// Track 1, what a new life starts with: brisk and bright, the hook from the first bar, a
+// quieter middle before the hook returns.
 Song SongOne() {
   Song s;
+  s.step = StepFor(132);
+  s.kit = {48, 90, 32, 10, 185, 5200, 17, 0.55f, 7500, 70};
   s.drumStyle = 0;
   s.bassStyle = 0;
   s.leadWidth = 0.5f;
   const std::vector<Chord> a = {kAm, kF, kC, kG};
   for (int i = 0; i < 3; ++i) s.chords.insert(s.chords.end(), a.begin(), a.end());
-  s.chords.insert(s.chords.end(), {kDm, kAm, kF, kE, kAm, kF, kG, kE});
-  std::vector<std::vector<int>> none(4);
+  s.chords.insert(s.chords.end(), {kDm, kAm, kF, kE, kAm, kF, kC, kG, kDm, kAm, kF, kE});
   std::vector<std::vector<int>> melA = {{E5, H, A5, H, G5, E5, H, C5},
                                         {D5, H, C5, H, A4, H, C5, D5},
                                         {E5, H, G5, H, E5, D5, C5, H},
@@ -626,56 +666,80 @@ Song SongOne() {
                                         {E5, H, C5, H, A4, H, B4, C5},
                                         {A5, H, G5, F5, E5, H, C5, H},
                                         {B4, H, Gs4, H, E4, H, Gs4, B4}};
-  std::vector<std::vector<int>> melEnd = {{E5, H, A5, H, G5, E5, H, C5},
-                                          {F5, H, E5, H, C5, H, A4, C5},
-                                          {D5, H, B4, H, G4, H, B4, D5},
+  std::vector<std::vector<int>> calm = {{A4, H, H, H, C5, H, H, H},
+                                        {A4, H, H, H, F4, H, H, H},
+                                        {G4, H, H, H, E4, H, H, H},
+                                        {G4, H, H, H, B4, H, H, H}};
+  std::vector<std::vector<int>> melEnd = {{F5, H, E5, H, C5, H, A4, C5},
+                                          {E5, H, C5, H, A4, H, C5, E5},
+                                          {F5, H, A5, H, G5, F5, E5, C5},
                                           {E5, H, H, H, Gs4, H, B4, H}};
-  for (auto* part : {&none, &melA, &melA2, &melB, &melEnd})
+  for (auto* part : {&melA, &melA2, &melB, &calm, &melA2, &melEnd})
     s.lead.insert(s.lead.end(), part->begin(), part->end());
+  s.energy.assign(s.chords.size(), 1.0f);
+  for (int bar = 12; bar < 16; ++bar) s.energy[bar] = 0.45f;
   return s;
 }
 
+// Track 2: fast and pushy, a tight kit with a syncopated kick and sixteenth hats, a thin buzzy
+// lead; the middle drops to hats and pads for four bars.
 Song SongTwo() {
   Song s;
+  s.step = StepFor(150);
+  s.kit = {58, 140, 45, 16, 240, 7000, 24, 0.75f, 9000, 95};
   s.drumStyle = 1;
   s.bassStyle = 1;
-  s.leadWidth = 0.3f;
+  s.leadWidth = 0.25f;
   const std::vector<Chord> a = {kAm, kEm, kF, kG};
   for (int i = 0; i < 3; ++i) s.chords.insert(s.chords.end(), a.begin(), a.end());
-  s.chords.insert(s.chords.end(), {kF, kG, kEm, kAm, kDm, kF, kG, kE});
-  std::vector<std::vector<int>> none(4);
-  std::vector<std::vector<int>> melC = {{A4, H, C5, E5, H, D5, C5, B4},
-                                        {G4, H, B4, E5, H, D5, B4, G4},
-                                        {A4, H, C5, F5, H, E5, C5, A4},
-                                        {B4, H, D5, G5, H, F5, D5, B4}};
+  s.chords.insert(s.chords.end(), {kF, kG, kEm, kAm, kF, kG, kEm, kAm, kDm, kF, kG, kE});
+  std::vector<std::vector<int>> melC = {{A5, H, A5, E5, H, A5, G5, E5},
+                                        {G5, H, G5, E5, H, B4, D5, E5},
+                                        {A5, H, A5, F5, H, A5, C6, A5},
+                                        {B5, H, A5, G5, H, D5, G5, B5}};
   std::vector<std::vector<int>> melC2 = melC;
   melC2[3] = {D5, H, G5, H, B5, H, A5, G5};
   std::vector<std::vector<int>> melD = {{C6, H, A5, H, F5, H, A5, C6},
                                         {B5, H, G5, H, D5, H, G5, B5},
                                         {G5, H, E5, H, B4, H, E5, G5},
                                         {A5, H, H, H, E5, H, C5, H}};
+  std::vector<std::vector<int>> calm = {{C5, H, H, H, H, H, A4, H},
+                                        {D5, H, H, H, H, H, B4, H},
+                                        {B4, H, H, H, H, H, G4, H},
+                                        {C5, H, H, H, E5, H, H, H}};
   std::vector<std::vector<int>> melEnd = {{D5, H, F5, H, A5, H, F5, D5},
                                           {C5, H, F5, H, A5, H, G5, F5},
                                           {D5, H, G5, H, B5, H, A5, G5},
                                           {Gs5, H, H, H, E5, H, B4, H}};
-  for (auto* part : {&none, &melC, &melC2, &melD, &melEnd})
+  for (auto* part : {&melC, &melC2, &melD, &calm, &melC2, &melEnd})
     s.lead.insert(s.lead.end(), part->begin(), part->end());
+  s.energy.assign(s.chords.size(), 1.0f);
+  for (int bar = 12; bar < 16; ++bar) s.energy[bar] = 0.6f;
   return s;
 }
 
+// Track 3: slow and wide, a deep long kick and a dry snare in half time under an arpeggio; the
+// arpeggio and a long-note hook open it, and its middle thins to pads and plucks.
 Song SongThree() {
   Song s;
+  s.step = StepFor(96);
+  s.kit = {40, 70, 14, 5, 150, 3200, 12, 0.45f, 6000, 55};
   s.drumStyle = 2;
   s.bassStyle = 2;
   s.leadWidth = 0.5f;
   const std::vector<Chord> a = {kAm, kF, kG, kEm, kDm, kF, kG, kE};
-  for (int i = 0; i < 3; ++i) s.chords.insert(s.chords.end(), a.begin(), a.end());
-  std::vector<std::vector<int>> none(8);
+  for (int i = 0; i < 2; ++i) s.chords.insert(s.chords.end(), a.begin(), a.end());
   std::vector<std::vector<int>> mel = {{E5, H, H, H, C5, H, H, H},  {A5, H, H, H, F5, H, H, H},
                                        {G5, H, H, D5, H, H, B4, H}, {E5, H, H, H, H, H, H, H},
                                        {F5, H, H, H, A5, H, H, H},  {C6, H, H, A5, H, H, F5, H},
                                        {D5, H, H, G5, H, H, B5, H}, {Gs5, H, H, H, E5, H, H, H}};
-  for (auto* part : {&none, &mel, &mel}) s.lead.insert(s.lead.end(), part->begin(), part->end());
+  std::vector<std::vector<int>> calm(4);
+  std::vector<std::vector<int>> back(mel.begin() + 4, mel.end());
+  s.lead = mel;
+  s.lead.insert(s.lead.end(), calm.begin(), calm.end());
+  s.lead.insert(s.lead.end(), back.begin(), back.end());
+  s.energy.assign(s.chords.size(), 1.0f);
+  for (int bar = 8; bar < 12; ++bar) s.energy[bar] = 0.5f;
   return s;
 }
 
