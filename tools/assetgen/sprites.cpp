@@ -50,6 +50,22 @@ void FillArc(Canvas& c, float cx, float cy, float r, float width, float a0, floa
       Solid(col));
 }
 
+// A one-pixel dark rim around everything drawn, so a sprite reads against light and dark
+// backgrounds alike.
+void Outline(Canvas& c, Color rim) {
+  Canvas src = c;
+  for (int y = 0; y < c.H(); ++y)
+    for (int x = 0; x < c.W(); ++x) {
+      if (src.Get(x, y).a > 0.5f) continue;
+      bool next = false;
+      for (Vec d : {Vec{1, 0}, Vec{-1, 0}, Vec{0, 1}, Vec{0, -1}}) {
+        int nx = x + static_cast<int>(d.x), ny = y + static_cast<int>(d.y);
+        if (nx >= 0 && ny >= 0 && nx < c.W() && ny < c.H() && src.Get(nx, ny).a > 0.5f) next = true;
+      }
+      if (next) c.Set(x, y, rim);
+    }
+}
+
 }  // namespace
 
 Color FireColor(float t) {
@@ -114,29 +130,28 @@ Canvas Shot() {
   return c;
 }
 
+// Pale mint and teal with a dark rim: no level has those colours, and the rim holds it against
+// the bright horizon.
 Canvas Fighter() {
   Canvas c(56, 32);
-  Glow(c, 4, 16, 7, Rgb(140, 90, 255), 0.9f);
-  FillCapsule(c, {1, 16}, {6, 16}, 1.5f, Rgb(210, 190, 255));
+  Glow(c, 4, 16, 7, Rgb(120, 255, 220), 0.9f);
+  FillCapsule(c, {1, 16}, {6, 16}, 1.5f, Rgb(220, 255, 240));
   // Wings, swept back.
   FillPolygon(c, {{18, 12}, {33, 12}, {15, 1.5f}, {8, 1.5f}},
-              VGrad(Rgb(150, 40, 70), Rgb(70, 12, 35), 1.5f, 12));
+              VGrad(Rgb(180, 250, 228), Rgb(110, 215, 190), 1.5f, 12));
   FillPolygon(c, {{18, 20}, {33, 20}, {15, 30.5f}, {8, 30.5f}},
-              VGrad(Rgb(110, 25, 50), Rgb(50, 8, 25), 20, 30.5f));
-  FillPolygon(c, {{9, 1.5f}, {15, 1.5f}, {17, 3.5f}, {10, 3.5f}}, Solid(Rgb(255, 200, 60)));
-  FillPolygon(c, {{9, 30.5f}, {15, 30.5f}, {17, 28.5f}, {10, 28.5f}}, Solid(Rgb(230, 160, 40)));
+              VGrad(Rgb(150, 235, 210), Rgb(90, 190, 168), 20, 30.5f));
+  FillPolygon(c, {{9, 1.5f}, {15, 1.5f}, {17, 3.5f}, {10, 3.5f}}, Solid(Rgb(250, 250, 120)));
+  FillPolygon(c, {{9, 30.5f}, {15, 30.5f}, {17, 28.5f}, {10, 28.5f}}, Solid(Rgb(220, 220, 90)));
   // Hull.
   FillPolygon(
       c, {{4, 13.5f}, {18, 10.5f}, {38, 11.5f}, {55, 16}, {38, 20.5f}, {18, 21.5f}, {4, 18.5f}},
-      Metal(Rgb(170, 60, 90), 10.5f, 21.5f));
+      Metal(Rgb(205, 250, 232), 10.5f, 21.5f));
   FillPolygon(c, {{10, 15.5f}, {40, 15.5f}, {50, 16.2f}, {40, 17}, {10, 17}},
-              Solid(Rgb(60, 10, 30)));
+              Solid(Rgb(60, 130, 120)));
   // Eye.
-  FillEllipse(c, 41, 14.3f, 5, 1.9f, VGrad(Rgb(230, 255, 140), Rgb(90, 200, 40), 12.4f, 16.2f));
-  Glow(c, 42, 14.3f, 5, Rgb(160, 255, 80), 0.5f);
-  // Gun barrels.
-  FillRect(c, 30, 8, 44, 9.3f, Rgb(90, 90, 100));
-  FillRect(c, 30, 22.7f, 44, 24, Rgb(90, 90, 100));
+  FillEllipse(c, 41, 14.3f, 5, 1.9f, VGrad(Rgb(255, 250, 170), Rgb(230, 60, 40), 12.4f, 16.2f));
+  Outline(c, Rgb(14, 26, 32));
   return c;
 }
 
@@ -457,25 +472,31 @@ Canvas Attacker(bool wreck) {
   return w;
 }
 
+// Falling nose down: a faint trail, a dark casing and a white-hot head at the bottom, rimmed in
+// near-black on both sides so it shows over the bright horizon and the dark sea alike.
 Canvas Bomb() {
   Canvas c(4, 50);
+  const Color rim = Rgb(24, 18, 26);
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 4; ++x) {
-      float t = y / 49.0f;
       bool core = x == 1 || x == 2;
-      if (y < 38) {
-        // The trail: every other pixel on the outer columns, fading upward.
-        if (!core && ((x + y) & 1)) continue;
-        if (y < 6 && ((y & 1) == 0)) continue;
-        Color col = Mix(Rgb(110, 30, 20), Rgb(255, 130, 40), t);
-        c.Set(x, y, core ? col : Scale(col, 0.7f));
+      if (y < 30) {
+        // The trail: smoke dots on the core columns, thinning upward.
+        if (!core || ((x + y) & 1) || (y < 14 && (y % 4) != 1)) continue;
+        c.Set(x, y, Mix(Rgb(120, 110, 104), Rgb(200, 150, 100), y / 29.0f));
+      } else if (y < 36) {
+        if (!core) continue;
+        c.Set(x, y, Mix(Rgb(230, 120, 40), Rgb(255, 210, 100), (y - 30) / 5.0f));
       } else if (y < 49) {
-        float u = (y - 38) / 10.0f;
-        Color col = core ? Mix(Rgb(255, 230, 150), Rgb(255, 255, 255), u)
-                         : Mix(Rgb(255, 140, 40), Rgb(255, 200, 80), u);
-        c.Set(x, y, col);
+        if (!core) {
+          c.Set(x, y, rim);
+        } else if (y < 43) {
+          c.Set(x, y, x == 1 ? Rgb(150, 150, 164) : Rgb(92, 92, 108));  // the casing
+        } else {
+          c.Set(x, y, Mix(Rgb(255, 210, 110), Rgb(255, 255, 240), (y - 43) / 5.0f));
+        }
       } else if (core) {
-        c.Set(x, y, Rgb(255, 220, 140));
+        c.Set(x, y, rim);
       }
     }
   return c;
@@ -580,61 +601,73 @@ Canvas SceneryMast() {
   return c;
 }
 
+// A puff of a few lumps in three warm greys, no light on it: it grows, the lumps drift apart
+// and noise eats holes into it until it breaks up.
 Canvas Smoke(int k) {
-  static const float radius[] = {3.2f, 4.6f, 5.8f, 6.8f, 7.5f};
-  static const Color col[] = {Rgb(240, 200, 150), Rgb(175, 170, 168), Rgb(145, 142, 145),
-                              Rgb(115, 112, 120), Rgb(92, 90, 100)};
-  static const float holes[] = {0, 0, 0.12f, 0.3f, 0.5f};
+  static const float grow[] = {0.0f, 0.3f, 0.55f, 0.8f, 1.0f};
+  static const float thin[] = {0.0f, 0.04f, 0.12f, 0.24f, 0.38f};
+  static const Vec lump[] = {{0, 0}, {-2.4f, 1.1f}, {2.2f, 0.9f}, {-0.7f, -2.1f}, {1.6f, -1.7f}};
+  static const float size[] = {2.9f, 2.2f, 2.3f, 2.0f, 1.9f};
+  const Color tones[3] = {Rgb(176, 164, 148), Rgb(138, 128, 118), Rgb(104, 96, 90)};
   Canvas c(16, 16);
+  const float g = grow[k];
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
-      float dx = x + 0.5f - 8, dy = y + 0.5f - 8;
-      float d = std::sqrt(dx * dx + dy * dy);
-      float n = Fbm(x * 0.4f, y * 0.4f, 2, 0, 12 + static_cast<uint32_t>(k));
-      float r = radius[k] * (0.85f + n * 0.3f);
-      float cover = Clamp01(r - d + 0.5f);
-      if (cover <= 0) continue;
-      if (holes[k] > 0 && Bayer(x, y) < holes[k] * (0.5f + d / r)) continue;
-      float shade = 1.15f - 0.45f * Clamp01((dx + dy + r) / (2 * r));
-      Color cc = Scale(col[k], shade);
-      c.Blend(x, y, Color{Clamp01(cc.r), Clamp01(cc.g), Clamp01(cc.b), 1}, cover);
+      float density = 0;
+      for (int i = 0; i < 5; ++i) {
+        float cx = 8 + lump[i].x * (0.7f + 0.6f * g), cy = 8 + lump[i].y * (0.7f + 0.6f * g);
+        float r = size[i] * (0.9f + 0.55f * g);
+        float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+        density = std::max(density, 1 - std::sqrt(dx * dx + dy * dy) / r);
+      }
+      if (density <= 0) continue;
+      float n = Fbm(x * 0.5f, y * 0.5f, 3, 0, 40 + static_cast<uint32_t>(k));
+      density += (n - 0.5f) * 0.5f - thin[k];
+      if (density <= 0) continue;
+      float t = Clamp01(density * 1.7f + (n - 0.5f) * 0.5f - 0.15f * k);
+      Color col = t > 0.55f ? tones[0] : (t > 0.25f ? tones[1] : tones[2]);
+      c.Blend(x, y, col, Clamp01(density * 5));
     }
   return c;
 }
 
+// A destroyed city's blast: a flat fireball at the foot of the cell and a column rising from it
+// into a cap high in the cell, so most of it shows above the panel whatever the camera's height.
 Canvas Blast(int k) {
-  static const float rx[] = {36, 50, 65, 78, 88, 93, 96, 97, 98};
-  static const float ry[] = {26, 33, 41, 47, 52, 55, 56, 57, 58};
+  static const float rx[] = {36, 50, 62, 72, 80, 85, 88, 90, 91};
   static const float heat[] = {1.0f, 1.0f, 0.95f, 0.82f, 0.66f, 0.5f, 0.36f, 0.24f, 0.14f};
   static const float smoke[] = {0, 0, 0.06f, 0.18f, 0.35f, 0.55f, 0.72f, 0.85f, 0.93f};
   static const float holes[] = {0, 0, 0, 0, 0.02f, 0.1f, 0.25f, 0.42f, 0.62f};
   Canvas c(200, 120);
-  // Lower, wider fireball hugging the ground, and a rising column.
-  Fireball(c, 100, 72, rx[k], ry[k] * 0.8f, heat[k], smoke[k], holes[k], 99);
-  if (k >= 2)
-    Fireball(c, 100, 62 - k * 3.5f, rx[k] * 0.42f, ry[k] * 0.7f, std::min(1.0f, heat[k] + 0.1f),
-             smoke[k], holes[k], 55);
+  const float ground = 104;
+  const float rise = 28 + k * 7.5f;  // top of the column above the ground
+  const float capY = ground - rise, capR = 16 + k * 3.5f;
+  Fireball(c, 100, ground, rx[k] * 0.75f, 13, heat[k], smoke[k], holes[k], 99);
+  Fireball(c, 100, ground - rise * 0.5f, 8 + k * 1.2f, rise * 0.55f,
+           std::min(1.0f, heat[k] + 0.05f), smoke[k], holes[k], 55);
+  Fireball(c, 100, capY, capR * 1.25f, capR * 0.8f, std::min(1.0f, heat[k] + 0.1f), smoke[k],
+           holes[k], 57);
   if (k >= 1 && k <= 4) {
-    // Shock ring.
+    // Shock ring along the ground.
     float r = rx[k] * 1.05f + 6;
     c.Fill(
         0, 0, 200, 120,
         [&](float x, float y) {
-          float dx = (x - 100) / r, dy = (y - 72) / (r * 0.45f);
+          float dx = (x - 100) / r, dy = (y - ground) / (r * 0.16f);
           float d = std::sqrt(dx * dx + dy * dy);
           return std::fabs(d - 1) < 0.035f;
         },
         Solid(Rgb(255, 240, 200, 0.9f - k * 0.15f)));
   }
-  if (k < 5) Glow(c, 100, 70, rx[k] * 0.9f, Rgb(255, 190, 80), 0.55f - k * 0.1f);
+  if (k < 5) Glow(c, 100, capY + 10, capR * 1.6f, Rgb(255, 190, 80), 0.55f - k * 0.1f);
   if (k >= 1 && k <= 6) {
     Rng rng(17);
     for (int i = 0; i < 16; ++i) {
-      float a = rng.Range(kPi * 1.05f, kPi * 1.95f), sp = rng.Range(0.7f, 1.2f);
-      float d = std::min(95.0f, rx[k] * sp + 8);
-      Vec p{100 + std::cos(a) * d, 72 + std::sin(a) * d * 0.6f};
-      Vec q{100 + std::cos(a) * (d - 6), 72 + std::sin(a) * (d - 6) * 0.6f};
-      if (p.y < 1) continue;
+      float a = rng.Range(kPi * 1.1f, kPi * 1.9f), sp = rng.Range(0.7f, 1.2f);
+      float d = std::min(90.0f, (capR + 20) * sp);
+      Vec p{100 + std::cos(a) * d * 1.3f, capY + 8 + std::sin(a) * d * 0.8f};
+      Vec q{100 + std::cos(a) * (d - 6) * 1.3f, capY + 8 + std::sin(a) * (d - 6) * 0.8f};
+      if (p.y < 1 || q.y < 1) continue;
       FillCapsule(c, q, p, 0.9f, FireColor(0.95f - k * 0.09f));
     }
   }
@@ -682,27 +715,34 @@ Canvas Debris(int k) {
   return c;
 }
 
+// Amber and steel with a dark rim, to stand apart from the purple and indigo skies; the beacon
+// on its mast flashes on one frame in three.
 Canvas Jammer(int k) {
   Canvas c(30, 36);
   // Waves sent out from the antenna, moving outward frame by frame.
   for (int i = 0; i < 2; ++i) {
     float r = 4 + std::fmod(k * 3.0f + i * 4.5f, 9.0f);
-    FillArc(c, 15, 8, r, 1.3f, -kPi * 0.85f, -kPi * 0.15f, Rgb(120, 255, 255, 1.0f - (r - 4) / 12));
+    FillArc(c, 15, 8, r, 1.3f, -kPi * 0.85f, -kPi * 0.15f, Rgb(140, 255, 230, 1.0f - (r - 4) / 12));
   }
-  FillCapsule(c, {15, 8}, {15, 20}, 0.9f, Rgb(170, 170, 190));
-  Glow(c, 15, 8, 4, k == 0 ? Rgb(255, 255, 120) : Rgb(120, 255, 255), 0.9f);
-  FillEllipse(c, 15, 8, 1.6f, 1.6f, Solid(Rgb(255, 255, 230)));
+  FillCapsule(c, {15, 8}, {15, 20}, 0.9f, Rgb(200, 200, 210));
   // Body.
   FillPolygon(c, {{5, 24}, {9, 17}, {21, 17}, {25, 24}, {21, 32}, {9, 32}},
-              Metal(Rgb(130, 90, 170), 17, 32));
-  FillRect(c, 9, 23.5f, 21, 25.5f, Rgb(40, 20, 60));
+              Metal(Rgb(255, 236, 168), 17, 32));
+  FillRect(c, 9, 23.5f, 21, 25.5f, Rgb(70, 44, 20));
   for (int i = 0; i < 3; ++i) {
     bool on = i == k;
     FillRect(c, 10.5f + i * 3.5f, 23.8f, 12.5f + i * 3.5f, 25.2f,
-             on ? Rgb(255, 90, 90) : Rgb(110, 40, 50));
+             on ? Rgb(120, 255, 200) : Rgb(40, 90, 70));
   }
-  Glow(c, 15, 33, 6, Rgb(160, 120, 255), 0.7f);
-  FillEllipse(c, 15, 33, 4, 1.5f, Solid(Rgb(220, 200, 255)));
+  FillEllipse(c, 15, 33, 4, 1.5f, Solid(Rgb(255, 230, 170)));
+  Outline(c, Rgb(20, 14, 10));
+  // The beacon, drawn over the rim.
+  if (k == 0) {
+    Glow(c, 15, 8, 5, Rgb(255, 70, 50), 1.0f);
+    FillEllipse(c, 15, 8, 1.8f, 1.8f, Solid(Rgb(255, 240, 220)));
+  } else {
+    FillEllipse(c, 15, 8, 1.6f, 1.6f, Solid(Rgb(110, 24, 20)));
+  }
   return c;
 }
 
