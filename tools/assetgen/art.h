@@ -31,7 +31,7 @@ Canvas Splinter();             // 22 x 22
 // Opaque pictures.
 Canvas RadarPanel();  // 640 x 32
 Canvas Tile0();       // 32 x 32
-Canvas BandColumn();  // 32 x 640: level 2's twenty bands, each repeating every 32 pixels
+Canvas BandColumn();  // 32 x 640: level 2's twenty bands, each varying only from row to row
 Canvas LevelUpper();  // 640 x 320, repeats every 640 pixels
 Canvas LevelLower();  // 640 x 320, repeats every 640 pixels
 Canvas RadarNoise();  // 640 x 100

@@ -31,8 +31,9 @@ float WrapFbm(float x, float y, int cells, int octaves, uint32_t seed, int width
   return Fbm(x * cells / width, y, octaves, cells, seed);
 }
 
-// The dusk landscape of levels 1 and 3, 640 x 640: rows 0..239 near sky, 240..539 the far
-// mountains and valley (they slide at half speed), 540..639 the near ground.
+// The dusk landscape of levels 1 and 3, 640 x 640. Rows 0..239 slide as fast as the camera, like
+// the near ground (540..639), so the high sky there changes only from row to row and stands
+// still to the eye; the clouds, the mountains and the valley (240..539) slide at half speed.
 const Canvas& LevelPicture() {
   static std::unique_ptr<Canvas> pic;
   if (pic) return *pic;
@@ -50,26 +51,18 @@ const Canvas& LevelPicture() {
       dx = std::min(dx, 640 - dx);
       float g = std::exp(-(dx * dx) / (2 * 150.0f * 150.0f) -
                          ((y - sunY) * (y - sunY)) / (2 * 90.0f * 90.0f));
-      col = Mix(col, Rgb(255, 210, 140), 0.55f * g);
-      if (y < 230) {
-        float h = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 1);
-        float bright = (1 - y / 230.0f);
-        if (h > 0.9975f)
-          col = Mix(col, Rgb(255, 255, 255), bright);
-        else if (h > 0.993f)
-          col = Mix(col, Rgb(180, 190, 255), 0.5f * bright);
-        // Near clouds: long streaks lit from below by the sunset.
+      if (y >= 240) col = Mix(col, Rgb(255, 210, 140), 0.55f * g);
+      if (y >= 242 && y < 330) {
+        // Clouds: long streaks lit from below by the sunset, behind the mountains.
         float band =
-            Smooth(30, 80, static_cast<float>(y)) * (1 - Smooth(180, 225, static_cast<float>(y)));
-        float n = WrapFbm(static_cast<float>(x), y / 18.0f, 6, 5, 21);
+            Smooth(242, 262, static_cast<float>(y)) * (1 - Smooth(300, 330, static_cast<float>(y)));
+        float n = WrapFbm(static_cast<float>(x), y / 12.0f, 6, 5, 21);
         float d = Smooth(0.52f, 0.68f, n) * band;
         if (d > 0) {
-          float under = WrapFbm(static_cast<float>(x), (y + 4) / 18.0f, 6, 5, 21);
+          float under = WrapFbm(static_cast<float>(x), (y + 3) / 12.0f, 6, 5, 21);
           float rim = Clamp01((n - under) * 6 + 0.5f);
-          Color cloud =
-              Mix(Rgb(120, 70, 130), Rgb(255, 160, 130), rim * (0.4f + 0.6f * y / 225.0f));
-          cloud = Mix(Rgb(40, 30, 80), cloud, 0.35f + 0.65f * Clamp01(y / 200.0f));
-          col = Mix(col, cloud, d * 0.9f);
+          Color cloud = Mix(Rgb(110, 66, 128), Rgb(240, 150, 130), rim * 0.8f);
+          col = Mix(col, cloud, d * 0.75f);
         }
       }
       c.Set(x, y, Opaque(col));
@@ -86,12 +79,20 @@ const Canvas& LevelPicture() {
     for (int y = static_cast<int>(ridge) - 1; y < 540; ++y) {
       float cover = Clamp01(y + 1 - ridge);
       float depth = (y - ridge) / 140.0f;
-      float n = WrapFbm(fx, y / 10.0f, 40, 3, 33);
-      Color col = Mix(Rgb(140, 92, 150), Rgb(100, 72, 134), Clamp01(depth));
+      float n = WrapFbm(fx, y / 24.0f, 24, 3, 33);
+      // Faces: spurs run down from every peak; the side turned toward the low sun is lit, the
+      // other falls into shade. The spur pattern leans with depth so the faces read as slopes.
+      float spur = ridged(fx + (y - ridge) * 0.6f, 0.5f + y / 90.0f, 10, 37);
+      float spurR = ridged(fx + 3 + (y - ridge) * 0.6f, 0.5f + y / 90.0f, 10, 37);
+      float lit = Clamp01(0.5f + (spurR - spur) * 5);
+      Color shade = Mix(Rgb(92, 64, 128), Rgb(70, 54, 112), Clamp01(depth));
+      Color light = Mix(Rgb(196, 128, 150), Rgb(150, 96, 136), Clamp01(depth));
+      Color col = Mix(shade, light, lit);
       float snowLine = (380 - ridge) * 0.35f;  // the higher the peak, the more snow
-      if (y - ridge < snowLine * (0.6f + 0.8f * n)) col = Mix(col, Rgb(255, 214, 226), 0.65f);
-      col = Mix(col, Rgb(255, 190, 150), 0.25f * (1 - Clamp01(depth * 2)));
-      c.Blend(x, y, Opaque(Scale(col, 0.92f + 0.16f * n)), cover);
+      if (y - ridge < snowLine * (0.6f + 0.8f * n))
+        col = Mix(col, Mix(Rgb(170, 150, 200), Rgb(255, 222, 226), lit), 0.7f);
+      col = Mix(col, Rgb(255, 190, 150), 0.2f * (1 - Clamp01(depth * 2)));
+      c.Blend(x, y, Opaque(Scale(col, 0.94f + 0.12f * n)), cover);
     }
     for (int y = static_cast<int>(ridge2) - 1; y < 540; ++y) {
       float cover = Clamp01(y + 1 - ridge2);
@@ -111,22 +112,37 @@ const Canvas& LevelPicture() {
       if (y < top) continue;
       float t = (y - top) / (540 - top);
       Color col = Mix(Rgb(70, 56, 100), Rgb(20, 26, 50), Smooth(0, 0.6f, t));
-      // Far towns: lights on a few rows, denser where the towns are.
+      // Far towns: blocks of buildings, a shade darker than the haze, lit window by window.
       float cluster = WrapFbm(static_cast<float>(x), 9.0f, 16, 3, 71);
-      float h = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 73);
-      bool row = (y - 488) % 5 == 0 && y > 486;
-      if (row && cluster > 0.58f && h > 0.9f - (cluster - 0.58f) * 1.2f)
-        col = h > 0.97f ? Rgb(255, 250, 210) : Rgb(255, 196, 110);
+      const int lot = x / 7;  // buildings 5 or 6 pixels wide with a gap
+      const uint32_t lotSeed = static_cast<uint32_t>(lot % (640 / 7 + 1));
+      const int width = 5 + static_cast<int>(Hash(lotSeed, 75) % 2);
+      const float height = 5 + 14 * Hash01(lotSeed, 77) * Smooth(0.5f, 0.7f, cluster);
+      const bool inLot = x % 7 < width && x < 637;
+      if (inLot && cluster > 0.5f && y > 528 - height) {
+        col = Mix(col, Rgb(14, 14, 34), 0.6f);
+        if (y == static_cast<int>(528 - height) + 1) col = Mix(col, Rgb(150, 100, 130), 0.4f);
+        const int wx = x % 7, wy = y - static_cast<int>(528 - height);
+        if (wx >= 1 && wx < width - 1 && wy >= 3 && wy % 3 == 0 &&
+            Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 73) > 0.45f)
+          col = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 79) > 0.8f
+                    ? Rgb(255, 246, 210)
+                    : Rgb(255, 196, 110);
+      }
       c.Set(x, y, Opaque(col));
     }
   // Near ground: a meadow, a road, rocks along its far edge.
   for (int y = 540; y < 640; ++y)
     for (int x = 0; x < 640; ++x) {
       float t = (y - 540) / 100.0f;
+      // Grass in clumps and tufts, their grain growing toward the viewer.
       float streak = WrapFbm(static_cast<float>(x), y / (2.0f + t * 6), 16, 4, 81);
+      float clump = WrapFbm(static_cast<float>(x), y / (3.0f + t * 10), 40, 3, 85);
+      float tuft = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 87);
       Color col = Mix(Rgb(58, 70, 70), Rgb(22, 38, 30), Smooth(0, 0.5f, t));
       col = Mix(col, Rgb(14, 22, 18), Smooth(0.6f, 1.0f, t));
-      col = Scale(col, 0.8f + 0.4f * streak);
+      col = Mix(col, Rgb(66, 84, 54), 0.45f * Smooth(0.5f, 0.75f, clump) * (1 - t * 0.5f));
+      col = Scale(col, 0.78f + 0.3f * streak + (tuft > 0.85f ? 0.18f : (tuft < 0.1f ? -0.12f : 0)));
       if (y < 543) col = Mix(col, Rgb(140, 110, 120), 0.45f * (543 - y) / 3.0f);  // rim of light
       if (y >= 604 && y < 616) {
         col = Mix(Rgb(62, 62, 78), Rgb(44, 44, 56), (y - 604) / 12.0f);
@@ -322,7 +338,7 @@ Color HorizonSea(float x, float y) {
   // Glints: thin dashes, long and faint near the horizon.
   float line = Noise32(x, y * 0.8f, 3, 3, 223);
   float on = Smooth(0.58f, 0.7f, line) * (static_cast<int>(y) % 3 == 0 ? 1.0f : 0.35f);
-  col = Mix(col, Rgb(255, 214, 160), on * (0.35f + 0.3f * Smooth(2, 30, down)));
+  col = Mix(col, Rgb(200, 186, 220), on * (0.2f + 0.15f * Smooth(2, 30, down)));
   return col;
 }
 
@@ -366,8 +382,9 @@ Color Waves(int band, float x, float y) {
   float thick = (0.7f + 1.1f * near) / h;  // a pixel far away, two near
   float d = (s - crest) / thick;
   float ridge = std::exp(-d * d * 1.5f);
-  Color hl = Mix(Rgb(255, 210, 160), Rgb(255, 160, 112), near);
-  col = Mix(col, hl, ridge * dash * (0.25f + 0.7f * near));
+  // Cool, soft highlights: the warm colours belong to shots and explosions.
+  Color hl = Mix(Rgb(176, 176, 226), Rgb(130, 146, 214), near);
+  col = Mix(col, hl, ridge * dash * (0.2f + 0.35f * near));
   // The dash's own shadow just below it.
   float below = std::exp(-(d - 1.8f) * (d - 1.8f));
   col = Mix(col, Scale(trough, 0.85f), below * dash * 0.5f * near);
@@ -401,11 +418,16 @@ const std::vector<Streak>& SkyStreaks() {
 
 }  // namespace
 
+// Every band is one tile repeated across the screen, so any shape along x shows as a 32-pixel
+// wallpaper. The bands are drawn with their streaks, shore and waves and then each row is
+// averaged across x: what remains varies only from row to row, soft horizontal layers that
+// slide at their own speeds without a visible repeat.
 Canvas BandColumn() {
   Canvas c(32, 640);
   for (int y = 0; y < 640; ++y) {
     const int band = y / 32;
     const float fy = y + 0.5f;
+    Color sum{0, 0, 0, 0};
     for (int x = 0; x < 32; ++x) {
       const float fx = x + 0.5f;
       Color col;
@@ -421,8 +443,9 @@ Canvas BandColumn() {
       } else {
         col = Waves(band, fx, fy);
       }
-      c.Set(x, y, Opaque(col));
+      sum = {sum.r + col.r / 32, sum.g + col.g / 32, sum.b + col.b / 32, 1};
     }
+    for (int x = 0; x < 32; ++x) c.Set(x, y, Opaque(sum));
   }
   return c;
 }
