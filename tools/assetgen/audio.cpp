@@ -105,7 +105,10 @@ struct Svf {
 // well under it, alerts beside it, and only the explosions rise above it, with their peaks
 // squeezed so that a busy moment still leaves room. Peaks as fractions of full scale.
 constexpr float kMixHeadroom = 1.0f;
-constexpr float kQuiet = 0.12f, kSoft = 0.14f, kAlert = 0.17f, kBoom = 0.42f, kMusic = 0.39f;
+constexpr float kQuiet = 0.12f, kSoft = 0.14f, kAlert = 0.17f, kBoom = 0.42f, kMusic = 0.35f;
+// Explosions come in salvos (a wave shot down, the ship's own death), several in one frame: each
+// gives up level so that a salvo over the music still fits, and the rare city blast stands out.
+constexpr float kBang = 0.18f;
 
 // Remove DC, fade the ends so nothing clicks, scale the peak to `peak` (before the headroom).
 // `drive` above 0 saturates softly first, for sounds that should be dense and loud.
@@ -183,7 +186,7 @@ Pcm ShipShot() {
                 kQuiet);
 }
 
-Pcm ExplosionSound(float seconds, float rumble, uint32_t seed, float peak) {
+Pcm ExplosionSound(float seconds, float rumble, uint32_t seed, float peak, float drive) {
   Noise n(seed);
   Svf lp, lp2;
   Osc thump, tone;
@@ -205,7 +208,7 @@ Pcm ExplosionSound(float seconds, float rumble, uint32_t seed, float peak) {
                                          : 0;
                return body * env + sad;
              }),
-      peak, 1, 4.5f);
+      peak, 1, drive);
 }
 
 Pcm LockOn() {
@@ -339,7 +342,7 @@ Pcm Effect(int id) {
     case 1:
       return ShipShot();
     case 2:
-      return ExplosionSound(0.95f, 1.0f, 21, kBoom * 0.9f);
+      return ExplosionSound(0.95f, 1.0f, 21, kBang, 3.0f);
     case 3:
       return LockOn();
     case 4:
@@ -353,7 +356,7 @@ Pcm Effect(int id) {
     case 8:
       return WaveAlert();
     case 9:
-      return ExplosionSound(1.5f, 1.6f, 37, kBoom);
+      return ExplosionSound(1.5f, 1.6f, 37, kBoom, 4.5f);
     default:
       return JammerAlert();
   }
