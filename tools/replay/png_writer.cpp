@@ -11,6 +11,36 @@
 
 namespace replay {
 
+namespace {
+
+// The libpng calls, alone in a function of their own: after setjmp nothing but plain values
+// lives here, so the jump back from an error cannot leave a C++ object half-changed.
+bool WriteRgbRows(FILE* f, int32_t width, int32_t height, png_bytep* rows, bool* noMemory) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    *noMemory = true;
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
                      int32_t pitch, const Rgb (&palette)[256], std::string& error) {
   if (!pixels || width <= 0 || height <= 0 || pitch < width) {
@@ -22,15 +52,6 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int32_t wid
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    std::fclose(f);
-    error = "out of memory";
-    return false;
-  }
-  // Rows are expanded before setjmp, so nothing with a destructor lives across the jump.
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3 * static_cast<size_t>(height));
   std::vector<png_bytep> rows(static_cast<size_t>(height));
   for (int32_t y = 0; y < height; ++y) {
@@ -44,21 +65,12 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int32_t wid
     }
     rows[static_cast<size_t>(y)] = dst;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  bool noMemory = false;
+  if (!WriteRgbRows(f, width, height, rows.data(), &noMemory)) {
     std::fclose(f);
-    error = path + ": PNG write failed";
+    error = noMemory ? "out of memory" : path + ": PNG write failed";
     return false;
   }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 3);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
   if (std::fclose(f) != 0) {
     error = path + ": " + std::strerror(errno);
     return false;
