@@ -3,7 +3,7 @@ PRESET ?= $(if $(CI),ci,default)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: play test install deps-play deps-test
+.PHONY: play test install deps-play deps-test asan
 deps-play:
 	@bash scripts/deps play
 
@@ -26,3 +26,9 @@ install: deps-play
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build $(BUILD) --parallel --target vortane
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/.
+asan: deps-test
+	@cmake --preset asan >/dev/null
+	@cmake --build build-asan --parallel
+	@cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel $$(nproc)
