@@ -3,7 +3,7 @@ PRESET ?= $(if $(CI),ci,default)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: play test install deps-play deps-test asan
+.PHONY: play test install deps-play deps-test asan fuzz fuzz-build
 deps-play:
 	@bash scripts/deps play
 
@@ -21,6 +21,7 @@ test: deps-test
 	@cmake --build $(BUILD) --parallel
 	@cd $(BUILD) && ctest --output-on-failure --parallel $$(nproc)
 	@bash scripts/shuffled-seeds $(BUILD)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3
 
 install: deps-play
 	@cmake --preset $(PRESET) >/dev/null
@@ -32,3 +33,19 @@ asan: deps-test
 	@cmake --preset asan >/dev/null
 	@cmake --build build-asan --parallel
 	@cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel $$(nproc)
+
+# Fuzz targets (clang's libFuzzer with ASan and UBSan) in build-fuzz/, seeded from the data files
+# in $(BUILD)/game; see fuzz/CMakeLists.txt. Each runs over what it found before and its seeds,
+# then for FUZZ_SECONDS more; `make test` gives each 3.
+FUZZ_SECONDS ?= 60
+fuzz-build: deps-test
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) --parallel --target assets
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build-fuzz --parallel --target fuzzers
+
+fuzz: fuzz-build
+	@cd build-fuzz && VORTANE_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -L fuzz --parallel $$(nproc) \
+	   --verbose >fuzz.log 2>&1; rc=$$?; \
+	 sed -n 's/^[0-9]*: \(fuzz .*\)/\1/p' fuzz.log; \
+	 if [ $$rc -ne 0 ]; then cat fuzz.log; exit $$rc; fi

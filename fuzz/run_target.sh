@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs one fuzz target over its corpus and seeds, then fuzzes on for VORTANE_FUZZ_SECONDS
+# (3 unless set), and prints one line: runs, time, corpus size and findings.
+#   run_target.sh <program> <name> <corpus folder> <seed folder> <findings folder>
+set -u
+bin=$1 name=$2 corpus=$3 seeds=$4 findings=$5
+seconds=${VORTANE_FUZZ_SECONDS:-3}
+mkdir -p "$corpus" "$seeds" "$findings"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+start=$(date +%s.%N)
+"$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+  -artifact_prefix="$findings/$name-" "$corpus" "$seeds" >"$log" 2>&1
+rc=$?
+end=$(date +%s.%N)
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+found=$(find "$findings" -maxdepth 1 -name "$name-*" -type f | wc -l)
+printf 'fuzz %s: %s runs in %.1f s, corpus %s inputs, %s findings in %s\n' "$name" "${runs:-?}" \
+  "$(awk -v a="$start" -v b="$end" 'BEGIN {print b - a}')" "$(find "$corpus" -type f | wc -l)" "$found" "$findings"
+if [ $rc -ne 0 ]; then
+  tail -n 60 "$log"
+fi
+exit $rc
