@@ -144,6 +144,7 @@ class SdlDevice : public Device {
   uint32_t format_ = 0;
   uint32_t surfaceLut_[256] = {};
   std::vector<SDL_Rect> rects_;
+  bool toldFirstPicture_ = false;
   SystemRefreshSource clock_;
   FramePacer pacer_{&clock_};
   std::vector<_SDL_GameController*> pads_;

@@ -7,6 +7,7 @@
 // VORTANE_PRESENT=texture or =surface forces one. Either way only rows that changed since the
 // last present are drawn and sent, and an unchanged frame costs nothing but the wait.
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -238,6 +239,18 @@ void SdlDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* pale
   }
   if (waitRefresh) pacer_.Wait();
   if (first >= end) return;  // the screen shows this frame already
+  if (!toldFirstPicture_ && SDL_getenv("VORTANE_PRESENT_REPORT") != nullptr) {
+    // For start-up timing: when the first frame that is not all black goes out.
+    bool black = true;
+    for (size_t i = 0; i < page_.size() && black; ++i) black = (lut_[page_[i]] & 0xFFFFFF) == 0;
+    if (!black) {
+      timespec ts;
+      clock_gettime(CLOCK_REALTIME, &ts);
+      std::fprintf(stderr, "first picture at %lld.%06ld\n", static_cast<long long>(ts.tv_sec),
+                   ts.tv_nsec / 1000);
+      toldFirstPicture_ = true;
+    }
+  }
   if (path_ == kSurfacePath) {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (s == nullptr || s->w <= 0 || s->h <= 0) return;
