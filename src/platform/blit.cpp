@@ -55,23 +55,19 @@ inline void KeyedRow8(uint8_t* d, const uint8_t* s, int n, uint8_t key) {
 #if defined(__SSE2__)
 inline void KeyedRowSse2(uint8_t* d, const uint8_t* s, int n, __m128i keys) {
   // Rows of 16 or more: whole vectors, then one last vector that overlaps the previous one.
-  // Blending again where the result is already written changes nothing.
+  // Blending again where the result is already written changes nothing. The blend is
+  // s ^ ((s ^ d) & key mask).
+  auto blend = [keys](uint8_t* dp, const uint8_t* sp) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+    __m128i m = _mm_cmpeq_epi8(sv, keys);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp),
+                     _mm_xor_si128(sv, _mm_and_si128(_mm_xor_si128(sv, dv), m)));
+  };
+  const int last = n - 16;
   int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i m = _mm_cmpeq_epi8(sv, keys);
-    __m128i r = _mm_or_si128(_mm_and_si128(m, dv), _mm_andnot_si128(m, sv));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r);
-  }
-  if (i < n) {
-    i = n - 16;
-    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i m = _mm_cmpeq_epi8(sv, keys);
-    __m128i r = _mm_or_si128(_mm_and_si128(m, dv), _mm_andnot_si128(m, sv));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r);
-  }
+  for (; i <= last; i += 16) blend(d + i, s + i);
+  if (i < n) blend(d + last, s + last);
 }
 #endif
 
@@ -81,15 +77,18 @@ namespace {
 
 void KeyedPlain(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int width, int height,
                 uint8_t low, uint8_t high) {
+  if (low == high) {
+    for (int y = 0; y < height; ++y) {
+      KeyedRow8(dst + static_cast<ptrdiff_t>(y) * dstPitch,
+                src + static_cast<ptrdiff_t>(y) * srcPitch, width, low);
+    }
+    return;
+  }
   for (int y = 0; y < height; ++y) {
     uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitch;
     const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
-    if (low == high) {
-      KeyedRow8(d, s, width, low);
-    } else {
-      for (int x = 0; x < width; ++x) {
-        if (s[x] < low || s[x] > high) d[x] = s[x];
-      }
+    for (int x = 0; x < width; ++x) {
+      if (s[x] < low || s[x] > high) d[x] = s[x];
     }
   }
 }
@@ -97,15 +96,15 @@ void KeyedPlain(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, in
 #if defined(__SSE2__)
 void KeyedSse2(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int width, int height,
                uint8_t low, uint8_t high) {
-  if (width < 16 || low != high) {
-    KeyedPlain(dst, dstPitch, src, srcPitch, width, height, low, high);
+  if (width >= 16 && low == high) {
+    const __m128i keys = _mm_set1_epi8(static_cast<char>(low));
+    for (int y = 0; y < height; ++y) {
+      KeyedRowSse2(dst + static_cast<ptrdiff_t>(y) * dstPitch,
+                   src + static_cast<ptrdiff_t>(y) * srcPitch, width, keys);
+    }
     return;
   }
-  const __m128i keys = _mm_set1_epi8(static_cast<char>(low));
-  for (int y = 0; y < height; ++y) {
-    KeyedRowSse2(dst + static_cast<ptrdiff_t>(y) * dstPitch,
-                 src + static_cast<ptrdiff_t>(y) * srcPitch, width, keys);
-  }
+  KeyedPlain(dst, dstPitch, src, srcPitch, width, height, low, high);
 }
 #endif
 
