@@ -2,6 +2,7 @@
 # vortane BINARY BUILD: the command line, and starts that must fail loudly.
 . "$(dirname "$0")/lib.sh"
 bin=$1
+build=$2
 
 run "$bin" --help
 expect_rc 0 "--help"
@@ -33,4 +34,25 @@ expect_rc 1 "missing data"
 expect_in "$err" "cannot find data" "missing data names the file"
 expect_in "$err" "$scratch/empty" "missing data names --data"
 expect_in "$err" "$scratch/other" "missing data names the current folder"
+
+# No sound device: one line saying so, none of ALSA's, and the game plays on silently; with
+# --no-sound not even that line.
+cd "$scratch" || exit 1
+for args in "" "--no-sound"; do
+  # shellcheck disable=SC2086
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa ALSA_CARD=vortane_no_such_card \
+    "$bin" --data "$build/game" $args >"$scratch/out" 2>"$scratch/err" &
+  pid=$!
+  sleep 1.5
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid"
+  else
+    fail "without sound '$args': ended by itself: $(cat "$scratch/err")"
+  fi
+  wait "$pid"
+  want=$([ -z "$args" ] && echo 1 || echo 0)
+  lines=$(wc -l <"$scratch/err")
+  [ "$lines" -eq "$want" ] || fail "without sound '$args': $lines lines on stderr: $(cat "$scratch/err")"
+  [ "$want" -eq 0 ] || expect_in "$(cat "$scratch/err")" "no sound device" "without sound"
+done
 finish
