@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# vortane BINARY BUILD: the real program on an X server of its own (Xvfb), driven by xdotool:
+# Alt+Enter switches the mode and the settings file remembers it, and a fatal error (the
+# credits picture missing) shows its box and ends the program with 1.
+. "$(dirname "$0")/lib.sh"
+bin=$1
+build=$2
+
+display=:$((100 + $$ % 800))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Waits up to 10 s for a window named $1; its id in $win. (xdotool's search misses SDL's
+# message box, which has no class.)
+window() {
+  win=
+  for _ in $(seq 100); do
+    win=$(xwininfo -root -tree | sed -nE "s/^ *(0x[0-9a-f]+) \"$1\".*/\1/p" | head -1)
+    [ -n "$win" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+key() {
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key --delay 80 "$@"
+  sleep 0.5
+}
+
+# The data files, less the credits picture.
+mkdir -p "$scratch/data"
+for f in "$build"/game/data*.ruk; do ln -s "$f" "$scratch/data/"; done
+rm "$scratch/data/data22.ruk"
+conf=$XDG_CONFIG_HOME/vortane/vortane.conf
+
+cd "$scratch" || exit 1
+"$bin" --window --no-sound --data "$scratch/data" >"$scratch/out" 2>"$scratch/err" &
+pid=$!
+window Vortane || fail "no game window"
+sleep 1.5  # the menu comes up
+key alt+Return
+grep -qx "fullscreen=1" "$conf" 2>/dev/null || fail "after Alt+Enter: $(cat "$conf" 2>&1)"
+key alt+Return
+grep -qx "fullscreen=0" "$conf" 2>/dev/null || fail "after Alt+Enter again: $(cat "$conf" 2>&1)"
+
+# Main menu: Start Game, Highscores, Credits.
+key Down Down Return
+if window "Fatal Error"; then
+  xdotool key --window "$win" Return
+else
+  fail "no Fatal Error box"
+fi
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "still running after the fatal error"
+  kill -KILL "$pid"
+fi
+wait "$pid"
+rc=$?
+err=$(cat "$scratch/err")
+expect_rc 1 "after a fatal error"
+expect_in "$err" "cannot find data22.ruk" "the fatal error's file on stderr"
+finish
