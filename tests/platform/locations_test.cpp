@@ -111,12 +111,26 @@ TEST_F(Locations, SavesGoToTheUserFolderAndAnOldTableBesideTheDataIsRead) {
   EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 1);
 }
 
-TEST_F(Locations, NoTableAnywhereAndAFolderThatCannotBeMade) {
-  SetFileLocations({{(root / "data").string()}, (root / "user").string(), false});
+TEST_F(Locations, FailuresAreToldOnStderrWithThePlacesTried) {
+  SetFileLocations(
+      {{(root / "data").string(), (root / "install").string()}, (root / "user").string(), true});
   EXPECT_EQ(OpenUserFile("high.scr"), nullptr);
+  char path[4096];
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PlatformFindFile("data9.ruk", path, sizeof(path)));
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("data9.ruk"), std::string::npos) << told;
+  EXPECT_NE(told.find((root / "data").string()), std::string::npos) << told;
+  EXPECT_NE(told.find((root / "install").string()), std::string::npos) << told;
+
   Write(root / "file", "");
-  SetFileLocations({{(root / "data").string()}, (root / "file" / "vortane").string(), false});
+  SetFileLocations({{(root / "data").string()}, (root / "file" / "vortane").string(), true});
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(SaveUserFile("high.scr", "x", 1));
+  told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("cannot save " + (root / "file" / "vortane" / "high.scr").string()),
+            std::string::npos)
+      << told;
 }
 
 TEST_F(Locations, LeftoversOfDeadSavesGoBeforeTheNextSave) {
