@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/device/sdl.h"
@@ -62,8 +63,10 @@ int main() {
   Span scroll;
   std::vector<uint8_t> moved(page.size());
   for (int f = 0; f < kFrames; ++f) {
+    int shift = f % 640;
     for (int y = 0; y < 480; ++y) {
-      for (int x = 0; x < 640; ++x) moved[y * 640 + x] = page[y * 640 + (x + f) % 640];
+      std::memcpy(&moved[y * 640], &page[y * 640 + shift], 640 - shift);
+      std::memcpy(&moved[y * 640 + 640 - shift], &page[y * 640], shift);
     }
     dev.Present(moved.data(), 640, full, true);
   }

@@ -353,6 +353,7 @@ void ExpandStretch(uint32_t* dst, int dstPitchPixels, int dstW, int dstH, int fi
   if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return;
   const int scale = dstW % srcW == 0 ? dstW / srcW : 0;  // whole-number widening, or 0
   std::vector<int> columns;
+  std::vector<uint32_t> row(scale == 2 ? static_cast<size_t>(srcW) : 0);
   if (scale == 0) {
     columns.resize(static_cast<size_t>(dstW));
     for (int x = 0; x < dstW; ++x) {
@@ -373,11 +374,17 @@ void ExpandStretch(uint32_t* dst, int dstPitchPixels, int dstW, int dstH, int fi
     if (scale == 1) {
       ExpandPalette(d, dstW, s, srcPitch, srcW, 1, lut);
     } else if (scale == 2) {
-      for (int x = 0; x < srcW; ++x) {
-        const uint64_t c = lut[s[x]];
-        const uint64_t two = c | (c << 32);
-        std::memcpy(d + 2 * x, &two, 8);
+      // The fastest expansion into a row of its own, then every pixel twice.
+      ExpandPalette(row.data(), srcW, s, srcPitch, srcW, 1, lut);
+      int x = 0;
+#if defined(__SSE2__)
+      for (; x + 4 <= srcW; x += 4) {
+        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row[x]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), _mm_unpacklo_epi32(four, four));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x + 4), _mm_unpackhi_epi32(four, four));
       }
+#endif
+      for (; x < srcW; ++x) d[2 * x] = d[2 * x + 1] = row[x];
     } else if (scale > 2) {
       for (int x = 0; x < srcW; ++x) {
         const uint32_t c = lut[s[x]];
