@@ -105,7 +105,7 @@ struct Svf {
 // well under it, alerts beside it, and only the explosions rise above it, with their peaks
 // squeezed so that a busy moment still leaves room. Peaks as fractions of full scale.
 constexpr float kMixHeadroom = 1.0f;
-constexpr float kQuiet = 0.12f, kSoft = 0.14f, kAlert = 0.17f, kBoom = 0.42f, kMusic = 0.35f;
+constexpr float kQuiet = 0.12f, kSoft = 0.14f, kAlert = 0.17f, kBoom = 0.3f, kMusic = 0.35f;
 // Explosions come in salvos (a wave shot down, the ship's own death), several in one frame: each
 // gives up level so that a salvo over the music still fits, and the rare city blast stands out.
 constexpr float kBang = 0.18f;
