@@ -634,7 +634,7 @@ Canvas Smoke(int k) {
 // A destroyed city's blast: a flat fireball at the city's foot and a column rising from it into
 // a cap high in the cell, so that it shows above the panel whatever the camera's height.
 Canvas Blast(int k) {
-  static const float rx[] = {36, 50, 62, 72, 80, 85, 88, 90, 91};
+  static const float rx[] = {56, 60, 66, 72, 80, 85, 88, 90, 91};
   static const float heat[] = {1.0f, 1.0f, 0.95f, 0.82f, 0.66f, 0.5f, 0.36f, 0.24f, 0.14f};
   static const float smoke[] = {0, 0, 0.06f, 0.18f, 0.35f, 0.55f, 0.72f, 0.85f, 0.93f};
   static const float holes[] = {0, 0, 0, 0, 0.02f, 0.1f, 0.25f, 0.42f, 0.62f};
@@ -642,10 +642,10 @@ Canvas Blast(int k) {
   // The city stands on the cell's row 60; the world ends 80 rows lower, so the part of the cell
   // below the city's foot is only ever seen at the camera's lowest point.
   const float ground = 62;
-  const float capR = 10 + k * 2.5f;
-  const float rise = std::min(12 + k * 5.0f, ground - capR * 0.7f - 2);
+  const float capR = 15 + k * 2.0f;
+  const float rise = std::min(16 + k * 4.5f, ground - capR * 0.7f - 2);
   const float capY = ground - rise;
-  Fireball(c, 100, ground, rx[k] * 0.75f, 10, heat[k], smoke[k], holes[k], 99);
+  Fireball(c, 100, ground, rx[k] * 0.75f, 13, heat[k], smoke[k], holes[k], 99);
   Fireball(c, 100, ground - rise * 0.5f, 8 + k * 1.2f, rise * 0.55f,
            std::min(1.0f, heat[k] + 0.05f), smoke[k], holes[k], 55);
   Fireball(c, 100, capY, capR * 1.25f, capR * 0.8f, std::min(1.0f, heat[k] + 0.1f), smoke[k],
