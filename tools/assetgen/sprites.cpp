@@ -727,11 +727,11 @@ Canvas Jammer(int k) {
     float r = 4 + std::fmod(k * 3.0f + i * 4.5f, 9.0f);
     FillArc(c, 15, 8, r, 1.3f, -kPi * 0.85f, -kPi * 0.15f, Rgb(140, 255, 230, 1.0f - (r - 4) / 12));
   }
-  FillCapsule(c, {15, 8}, {15, 20}, 0.9f, Rgb(200, 200, 210));
+  FillCapsule(c, {15, 8}, {15, 20}, 0.9f, Rgb(235, 235, 245));
   // Body.
   FillPolygon(c, {{5, 24}, {9, 17}, {21, 17}, {25, 24}, {21, 32}, {9, 32}},
-              Metal(Rgb(255, 236, 168), 17, 32));
-  FillRect(c, 9, 23.5f, 21, 25.5f, Rgb(70, 44, 20));
+              Metal(Rgb(255, 250, 215), 17, 32));
+  FillRect(c, 9, 23.5f, 21, 25.5f, Rgb(150, 100, 50));
   for (int i = 0; i < 3; ++i) {
     bool on = i == k;
     FillRect(c, 10.5f + i * 3.5f, 23.8f, 12.5f + i * 3.5f, 25.2f,
