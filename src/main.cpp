@@ -14,7 +14,7 @@
 
 namespace {
 
-// The data files: --data DIR, else the current folder, then the install's share/vortane.
+// The data files: --data DIR, then the current folder, then the install's share/vortane.
 FileLocations Locate(const Options& options) {
   FileLocations at;
   if (!options.dataDir.empty()) at.dataDirs.push_back(options.dataDir);
