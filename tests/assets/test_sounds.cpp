@@ -1,8 +1,8 @@
 // The sound effects, the music tracks, the music ring's resource, and the generator's
 // determinism.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "asset_files.h"
 #include "embedded_resources.h"
 #include "platform/resources.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -101,29 +102,28 @@ TEST(Resources, MusicIsTheRingsFormatWithExactly600000Bytes) {
   EXPECT_EQ(w.dataSize, 600000u);
 }
 
-TEST(Generator, TwoRunsWriteIdenticalBytes) {
-  const fs::path root = fs::temp_directory_path() / ("assetgen-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  std::vector<fs::path> runs = {root / "a", root / "b"};
-  for (const fs::path& dir : runs) {
-    fs::create_directories(dir);
-    const std::string cmd = std::string("\"") + ASSETGEN_PROGRAM + "\" \"" +
-                            (dir / "game").string() + "\" \"" + (dir / "embedded.cpp").string() +
-                            "\" \"" + ASSETGEN_FONTS + "\" > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
-  size_t compared = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(runs[0])) {
+// The build has run the generator once already: one fresh run must write the very same bytes,
+// every data file, preview and the embedded resources alike.
+TEST(Generator, AFreshRunWritesWhatTheBuildHas) {
+  testsupport::TempDir run;
+  const fs::path game = run.Path() / "game";
+  const fs::path embedded = run.Path() / "embedded.cpp";
+  const std::string cmd = std::string("\"") + ASSETGEN_PROGRAM + "\" \"" + game.string() + "\" \"" +
+                          embedded.string() + "\" \"" + ASSETGEN_FONTS + "\" > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::vector<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(game)) {
     if (!entry.is_regular_file()) continue;
-    const fs::path rel = fs::relative(entry.path(), runs[0]);
-    EXPECT_EQ(ReadBytes(entry.path().string()), ReadBytes((runs[1] / rel).string())) << rel;
-    ++compared;
+    const fs::path rel = fs::relative(entry.path(), game);
+    written.push_back(rel.string());
+    EXPECT_EQ(testsupport::ReadBytes(entry.path()),
+              testsupport::ReadBytes(fs::path(VORTANE_GAME_DIR) / rel))
+        << rel;
   }
-  // And the build's own data set is what the generator writes.
+  EXPECT_EQ(testsupport::ReadBytes(embedded), testsupport::ReadBytes(BUILD_EMBEDDED_SOURCE));
+  // Every data file the game reads is among them.
   for (int n = 1; n <= 23; ++n) {
     const std::string name = "data" + std::to_string(n) + ".ruk";
-    EXPECT_EQ(ReadBytes((runs[0] / "game" / name).string()), ReadBytes(GamePath(name))) << name;
+    EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
   }
-  EXPECT_GT(compared, 23u);
-  fs::remove_all(root);
 }
