@@ -1,10 +1,9 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "test_files.h"
 
 namespace {
 
@@ -56,7 +55,8 @@ TEST_F(AudioClock, WritesTheCaptureAsWav) {
   dev.CaptureAudio(true);
   ASSERT_TRUE(CurrentDevice()->OpenAudio(44100, &Ramp::Render, &ramp, nullptr));
   Sleep(10);
-  std::string path = testing::TempDir() + "vortane_capture_" + std::to_string(::getpid()) + ".wav";
+  testsupport::TempDir files;
+  const std::string path = files.File("capture.wav");
   ASSERT_TRUE(dev.WriteWav(path.c_str()));
   std::FILE* f = std::fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);

@@ -1,23 +1,15 @@
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bmp_builder.h"
 #include "fixture.h"
+#include "test_files.h"
 
 namespace {
 
-// Test programs run in parallel: every file name carries the process and the test.
-std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::string path = testing::TempDir() + "vortane_" + std::to_string(::getpid()) + "_" +
-                     testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  return path;
-}
+using testsupport::BmpBuilder;
 
 // Four distinct colours; the display palette below has them at the same indices.
 const std::vector<PALETTEENTRY> kFour = {
@@ -62,7 +54,15 @@ class Bitmaps : public DisplayTest {
     return out;
   }
 
+  // The file in the test's own folder.
+  std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string path = files.File(name);
+    EXPECT_TRUE(testsupport::WriteBytes(path, bytes)) << path;
+    return path;
+  }
+
   IDirectDrawPalette* pal = nullptr;
+  testsupport::TempDir files;
 };
 
 struct GoodCase {
@@ -147,7 +147,6 @@ TEST_F(Bitmaps, TheLargestPictureAndTrailingBytesAreTaken) {
   EXPECT_EQ(info.bmWidth, good.w);
   EXPECT_EQ(info.bmHeight, good.h);
   DeleteObject(bmp);
-  std::remove(path.c_str());
 }
 
 TEST_F(Bitmaps, PackedDibResourceDecodes) {

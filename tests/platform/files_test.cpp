@@ -1,11 +1,9 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "fixture.h"
+#include "test_files.h"
 
 namespace {
 
@@ -13,9 +11,7 @@ class Files : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    dir = testing::TempDir() + "vortane_files_" + std::to_string(::getpid()) + "_" +
-          testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    ::mkdir(dir.c_str(), 0755);
+    dir = files.Path().string() + "/";
     Write("DATA12.RUK", "0123456789");
     Write("high.scr", "abc");
   }
@@ -24,6 +20,7 @@ class Files : public HeadlessTest {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
+  testsupport::TempDir files;
   std::string dir;
 };
 
