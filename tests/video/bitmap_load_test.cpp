@@ -5,16 +5,17 @@
 #include <cstring>
 #include <utility>
 
+#include "le_bytes.h"
 #include "video/display.h"
 #include "video_fixture.h"
 
 namespace {
 
+using testsupport::PutLe16;
+using testsupport::PutLe32;
 using vtest::MakePicture;
 using vtest::Picture;
 using vtest::Pixel;
-using vtest::Put16;
-using vtest::Put32;
 using vtest::VideoTest;
 
 struct Entries {
@@ -58,17 +59,17 @@ TEST(CubePaletteTest, IsTheThreeThreeTwoColourCube) {
 std::vector<uint8_t> PaletteFile(uint32_t biSize, uint32_t bitCount, uint32_t clrUsed,
                                  size_t tableBytes) {
   std::vector<uint8_t> out = {'B', 'M'};
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, biSize);
-  Put32(out, 4);
-  Put32(out, 4);
-  Put16(out, 1);
-  Put16(out, bitCount);
-  for (int i = 0; i < 4; ++i) Put32(out, 0);
-  Put32(out, clrUsed);
-  Put32(out, 0);
+  PutLe32(out, 0);
+  PutLe32(out, 0);
+  PutLe32(out, 54);
+  PutLe32(out, biSize);
+  PutLe32(out, 4);
+  PutLe32(out, 4);
+  PutLe16(out, 1);
+  PutLe16(out, bitCount);
+  for (int i = 0; i < 4; ++i) PutLe32(out, 0);
+  PutLe32(out, clrUsed);
+  PutLe32(out, 0);
   for (size_t k = 0; k < tableBytes; ++k) out.push_back(static_cast<uint8_t>(k * 7 + 1));
   return out;
 }
@@ -150,7 +151,11 @@ TEST_F(BitmapLoadTest, ResourceColourTableRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> dib = vtest::PackedDib(picture, c.headerSize, 16, 0x77);
+    testsupport::BmpBuilder bmp = vtest::Bmp(picture);
+    bmp.infoSize = c.headerSize;
+    bmp.clrUsed = 16;
+    bmp.tableReserved = 0x77;
+    std::vector<uint8_t> dib = bmp.Dib();
     if (c.keepBytes != 0) dib.resize(c.keepBytes);
     RegisterResource("TESTPALETTE", RT_BITMAP, dib.data(), dib.size());
     Entries got = PaletteOf("TESTPALETTE");

@@ -6,6 +6,7 @@
 #include "sound/effects.h"
 #include "video/bitmap_load.h"
 #include "video_fixture.h"
+#include "wav_builder.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class FadeTest : public VideoTest {
     // The test colours, with red 200 in entry 200 and red 1 and 2 in entries 1 and 2, and a
     // flags byte that the fade must keep.
     picture = MakePicture(4, 4);
-    std::vector<uint8_t> file = vtest::BmpFile(picture);
+    std::vector<uint8_t> file = vtest::Bmp(picture).File();
     for (size_t i = 0; i < 256; ++i) file[54 + 4 * i + 3] = 1;  // reserved byte
     const char* name = PathFor("game.bmp");
     vtest::WriteFile(name, file);
@@ -68,20 +69,9 @@ TEST_F(FadeTest, FadingABlackPaletteKeepsItBlack) {
 
 // A short RIFF WAVE image: 16-bit stereo at 22,050 Hz, `bytes` bytes of a quiet pattern.
 std::vector<uint8_t> WaveImage(uint32_t bytes) {
-  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  vtest::Put32(out, 36 + bytes);
-  for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
-  vtest::Put32(out, 16);
-  vtest::Put16(out, 1);  // PCM
-  vtest::Put16(out, 2);
-  vtest::Put32(out, 22050);
-  vtest::Put32(out, 22050 * 4);
-  vtest::Put16(out, 4);
-  vtest::Put16(out, 16);
-  for (char c : std::string("data")) out.push_back(static_cast<uint8_t>(c));
-  vtest::Put32(out, bytes);
-  for (uint32_t i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(i % 7));
-  return out;
+  std::vector<uint8_t> sound(bytes);
+  for (uint32_t i = 0; i < bytes; ++i) sound[i] = static_cast<uint8_t>(i % 7);
+  return testsupport::PcmWave(testsupport::PcmFormat(2, 22050, 16), sound);
 }
 
 bool Playing(IDirectSoundBuffer* buffer) {

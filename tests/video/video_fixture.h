@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bmp_builder.h"
 #include "platform/device/headless.h"
 #include "platform/platform.h"
+#include "test_files.h"
 #include "video/background.h"
 #include "video/bitmap_load.h"
 #include "video/display.h"
@@ -49,65 +51,16 @@ inline Picture MakePicture(int32_t width, int32_t height, uint8_t fill = 0) {
   return picture;
 }
 
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-// A BITMAPINFOHEADER of headerSize bytes (40 or more), its colour table (blue, green, red,
-// reserved) and the pixels, bottom-up.
-inline std::vector<uint8_t> PackedDib(const Picture& picture, uint32_t headerSize = 40,
-                                      uint32_t clrUsed = 0, uint8_t reserved = 0) {
-  std::vector<uint8_t> out;
-  Put32(out, headerSize);
-  Put32(out, static_cast<uint32_t>(picture.width));
-  Put32(out, static_cast<uint32_t>(picture.height));
-  Put16(out, 1);
-  Put16(out, 8);
-  Put32(out, 0);  // BI_RGB
-  const uint32_t stride = (static_cast<uint32_t>(picture.width) + 3) & ~3u;
-  Put32(out, stride * static_cast<uint32_t>(picture.height));
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, clrUsed);
-  Put32(out, 0);
-  while (out.size() < headerSize) out.push_back(0);
-  for (const PALETTEENTRY& c : picture.colours) {
-    out.push_back(c.peBlue);
-    out.push_back(c.peGreen);
-    out.push_back(c.peRed);
-    out.push_back(reserved);
-  }
-  for (int32_t y = picture.height - 1; y >= 0; --y) {
-    for (int32_t x = 0; x < picture.width; ++x) {
-      out.push_back(picture.pixels[static_cast<size_t>(y) * picture.width + x]);
-    }
-    for (uint32_t pad = static_cast<uint32_t>(picture.width); pad < stride; ++pad) {
-      out.push_back(0);
-    }
-  }
-  return out;
-}
-
-// A whole BMP file: the 14-byte file header, then the packed DIB.
-inline std::vector<uint8_t> BmpFile(const Picture& picture) {
-  std::vector<uint8_t> dib = PackedDib(picture);
-  std::vector<uint8_t> out = {'B', 'M'};
-  Put32(out, static_cast<uint32_t>(14 + dib.size()));
-  Put32(out, 0);
-  Put32(out, static_cast<uint32_t>(14 + 40 + 4 * picture.colours.size()));
-  out.insert(out.end(), dib.begin(), dib.end());
-  return out;
+// The picture as an uncompressed 8-bit BMP, ready to write or to spoil.
+inline testsupport::BmpBuilder Bmp(const Picture& picture) {
+  return testsupport::BmpBuilder::Picture8(
+      picture.width, picture.height, picture.colours, [&picture](int32_t x, int32_t y) {
+        return picture.pixels[static_cast<size_t>(y) * picture.width + x];
+      });
 }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  ASSERT_TRUE(testsupport::WriteBytes(path, bytes)) << path;
 }
 
 // A pixel value of a surface, read through the platform's own accessors.
@@ -120,15 +73,12 @@ inline uint8_t Pixel(IDirectDrawSurface* surface, int32_t x, int32_t y) {
 class VideoTest : public ::testing::Test {
  protected:
   HeadlessDevice dev;
-  std::filesystem::path folder;
+  testsupport::TempDir files;
+  std::filesystem::path folder = files.Path();
 
   void SetUp() override {
     SetDevice(&dev);
     ResetVideoGlobals();
-    folder = std::filesystem::temp_directory_path() /
-             ("vortane_video_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = DefWindowProcA;
@@ -166,8 +116,6 @@ class VideoTest : public ::testing::Test {
   void TearDown() override {
     SetDevice(nullptr);  // frees every display object
     ResetVideoGlobals();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
 
   static void ResetVideoGlobals() {
@@ -186,7 +134,7 @@ class VideoTest : public ::testing::Test {
   // the test (image slots keep names by reference).
   const char* SavePicture(const std::string& name, const Picture& picture) {
     names_.push_back((folder / name).string());
-    WriteFile(names_.back(), BmpFile(picture));
+    WriteFile(names_.back(), Bmp(picture).File());
     return names_.back().c_str();
   }
   const char* PathFor(const std::string& name) {
