@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../shell/shell_test_support.h"
+#include "le_bytes.h"
 
 namespace shelltest {
 namespace {
@@ -21,8 +22,8 @@ struct Entry {
 std::vector<uint8_t> TableImage(const std::vector<Entry>& entries) {
   std::vector<uint8_t> out;
   for (const Entry& e : entries) {
-    Put32(out, static_cast<uint32_t>(e.score));
-    Put32(out, static_cast<uint32_t>(e.level));
+    testsupport::PutLe32(out, static_cast<uint32_t>(e.score));
+    testsupport::PutLe32(out, static_cast<uint32_t>(e.level));
     for (size_t i = 0; i < 30; ++i) {
       out.push_back(i < e.name.size() ? static_cast<uint8_t>(e.name[i]) : 0);
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_builder.h"
 #include "frontend/highscores.h"
 #include "frontend/menus.h"
 #include "frontend/modes.h"
@@ -30,91 +31,38 @@
 #include "shell/wndproc.h"
 #include "sound/effects.h"
 #include "sound/music.h"
+#include "test_files.h"
 #include "video/background.h"
 #include "video/display.h"
 #include "video/sprites.h"
+#include "wav_builder.h"
 
 namespace shelltest {
 
 // Picture pixels are a function of position, so that tests can tell what was drawn where.
 using PixelFn = std::function<uint8_t(int32_t x, int32_t y)>;
 
-// The fixtures' palette: entry i is grey level i, so every entry is unique and a picture under
-// it keeps its pixel values.
-inline void PutGreyTable(std::vector<uint8_t>& out) {
-  for (int i = 0; i < 256; ++i) {
-    out.push_back(static_cast<uint8_t>(i));
-    out.push_back(static_cast<uint8_t>(i));
-    out.push_back(static_cast<uint8_t>(i));
-    out.push_back(0);
-  }
-}
-
-inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// A packed 8-bit DIB: information header, 256 grey entries, rows bottom-up.
-inline std::vector<uint8_t> MakeDib(int32_t w, int32_t h, const PixelFn& pixel) {
-  std::vector<uint8_t> dib;
-  int32_t stride = (w + 3) & ~3;
-  Put32(dib, 40);
-  Put32(dib, static_cast<uint32_t>(w));
-  Put32(dib, static_cast<uint32_t>(h));
-  Put16(dib, 1);
-  Put16(dib, 8);
-  Put32(dib, 0);
-  Put32(dib, static_cast<uint32_t>(stride * h));
-  Put32(dib, 2835);
-  Put32(dib, 2835);
-  Put32(dib, 256);
-  Put32(dib, 0);
-  PutGreyTable(dib);
-  for (int32_t y = h - 1; y >= 0; --y) {
-    for (int32_t x = 0; x < stride; ++x) dib.push_back(x < w ? pixel(x, y) : 0);
-  }
-  return dib;
+// The fixtures' palette is grey: entry i is grey level i, so every entry is unique and a picture
+// under it keeps its pixel values.
+inline testsupport::BmpBuilder GreyBmp(int32_t w, int32_t h, const PixelFn& pixel) {
+  testsupport::BmpBuilder b =
+      testsupport::BmpBuilder::Picture8(w, h, testsupport::GreyTable(), pixel);
+  b.clrUsed = 256;
+  return b;
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  ASSERT_TRUE(testsupport::WriteBytes(path, bytes)) << path;
 }
 
 inline void WriteBmp(const std::string& path, int32_t w, int32_t h, const PixelFn& pixel) {
-  std::vector<uint8_t> dib = MakeDib(w, h, pixel);
-  std::vector<uint8_t> file = {'B', 'M'};
-  Put32(file, static_cast<uint32_t>(14 + dib.size()));
-  Put32(file, 0);
-  Put32(file, 14 + 40 + 1024);
-  file.insert(file.end(), dib.begin(), dib.end());
-  WriteBytes(path, file);
+  WriteBytes(path, GreyBmp(w, h, pixel).File());
 }
 
 // A short RIFF WAVE image, 16-bit stereo at 22,050 Hz, of silence.
 inline std::vector<uint8_t> MakeWave(uint32_t dataBytes) {
-  std::vector<uint8_t> w = {'R', 'I', 'F', 'F'};
-  Put32(w, 36 + dataBytes);
-  for (char c : std::string("WAVEfmt ")) w.push_back(static_cast<uint8_t>(c));
-  Put32(w, 16);
-  Put16(w, 1);
-  Put16(w, 2);
-  Put32(w, 22050);
-  Put32(w, 22050 * 4);
-  Put16(w, 4);
-  Put16(w, 16);
-  for (char c : std::string("data")) w.push_back(static_cast<uint8_t>(c));
-  Put32(w, dataBytes);
-  w.resize(w.size() + dataBytes, 0);
-  return w;
+  return testsupport::PcmWave(testsupport::PcmFormat(2, 22050, 16),
+                              std::vector<uint8_t>(dataBytes, 0));
 }
 
 // Glyph cell colours of the fixture font sheet ("data6.ruk"): every pixel of glyph g is
@@ -159,33 +107,14 @@ inline void WriteDataFiles(const std::string& dir) {
 
 // The program's own resources: the game palette (grey, as the pictures) and the music ring.
 inline void RegisterProgramResources() {
-  std::vector<uint8_t> palette = MakeDib(640, 480, [](int32_t, int32_t) { return 0; });
+  std::vector<uint8_t> palette = GreyBmp(640, 480, [](int32_t, int32_t) { return 0; }).Dib();
   RegisterResource("PALETTE", RT_BITMAP, palette.data(), palette.size());
   std::vector<uint8_t> music = MakeWave(600000);
   RegisterResource("MUSIC", "WAVE", music.data(), music.size());
 }
 
 // A folder of the test's own, made the current directory for the test's life.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/vortane-shell-XXXXXX";
-    path_ = mkdtemp(name);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-  std::filesystem::path old_;
-};
+using testsupport::ScratchDir;
 
 // The headless device, which also notes whether the display mode was still held whenever a
 // message box came up.
