@@ -113,7 +113,7 @@ TEST_F(EffectsTest, ShutdownForgetsEveryBufferAndVoice) {
 
 TEST_F(EffectsTest, AFileWhoseDataRunsPastItsEndGetsTheBytesThatAreThere) {
   std::vector<uint8_t> wav =
-      RiffImage({{"fmt ", PcmFormat(1, 11025, 8)}, {"data", Pattern(400, 3), 1000}});
+      RiffImage({{"fmt ", FmtBody(PcmFormat(1, 11025, 8))}, {"data", Pattern(400, 3), 1000}});
   IDirectSoundBuffer* b = Load(3, wav);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(Contents(b, 0, 400), Pattern(400, 3));
@@ -126,7 +126,7 @@ TEST_F(EffectsTest, OnlyWhatTheRiffHeaderDeclaresIsTaken) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
-  const std::vector<uint8_t> fmt = PcmFormat(1, 11025, 8);
+  const std::vector<uint8_t> fmt = FmtBody(PcmFormat(1, 11025, 8));
   struct Case {
     const char* what;
     std::vector<uint8_t> file;

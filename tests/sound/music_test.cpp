@@ -25,7 +25,7 @@ class MusicTest : public SoundTest {
 
   // A track whose sound is the given bytes, optionally followed by a chunk of trailer bytes.
   const char* Track(int32_t index, const std::vector<uint8_t>& sound, size_t trailer = 0) {
-    std::vector<WavChunk> chunks = {{"fmt ", PcmFormat(2, 22050, 16)}, {"data", sound}};
+    std::vector<WavChunk> chunks = {{"fmt ", FmtBody(PcmFormat(2, 22050, 16))}, {"data", sound}};
     if (trailer >= 8) chunks.push_back({"LIST", Pattern(trailer - 8, 99)});
     sounds_[index] = sound;
     MusicFiles[index] = File("track" + std::to_string(index) + ".wav", RiffImage(chunks));
@@ -143,14 +143,16 @@ struct OpenCase {
 };
 
 TEST_F(MusicTest, AFirstTrackThatCannotBeOpenedSwitchesTheMusicOff) {
-  std::vector<uint8_t> noDataInHeader = RiffImage(
-      {{"fmt ", PcmFormat(2, 22050, 16)}, {"LIST", Pattern(1100, 3)}, {"data", Pattern(30000, 1)}});
+  std::vector<uint8_t> noDataInHeader = RiffImage({{"fmt ", FmtBody(PcmFormat(2, 22050, 16))},
+                                                   {"LIST", Pattern(1100, 3)},
+                                                   {"data", Pattern(30000, 1)}});
   std::vector<uint8_t> riffTooLarge = SimpleWav(Pattern(30000, 1), 2, 22050, 16);
   riffTooLarge[4] += 2;
   const OpenCase cases[] = {
       {"missing", {}, false, nullptr, 0},
       {"20,999 bytes",
-       RiffImage({{"fmt ", PcmFormat(2, 22050, 16)}, {"data", Pattern(20999 - 44, 1), -1, false}}),
+       RiffImage({{"fmt ", FmtBody(PcmFormat(2, 22050, 16))},
+                  {"data", Pattern(20999 - 44, 1), -1, false}}),
        false, "Music File under 21k", 0},
       {"21,000 bytes", SimpleWav(Pattern(21000 - 44, 1), 2, 22050, 16), false, nullptr, 1},
       {"no data in the first 1,000 bytes", noDataInHeader, false, nullptr, 0},

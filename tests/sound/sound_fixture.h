@@ -42,9 +42,7 @@ class SoundTest : public ::testing::Test {
     SetDevice(&dev_);
     ResetSoundGlobals();
     ClearResources();
-    char pattern[] = "/tmp/vortane-sound-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = files_.Path().string();
   }
 
   void TearDown() override {
@@ -52,7 +50,6 @@ class SoundTest : public ::testing::Test {
     // Files left open by a failed music start belong to the device being dropped.
     ResetSoundGlobals();
     SetDevice(nullptr);
-    std::filesystem::remove_all(dir_);
   }
 
   // A file in the scratch folder; the name lives as long as the test.
@@ -99,6 +96,7 @@ class SoundTest : public ::testing::Test {
   }
 
   HeadlessDevice dev_;
+  testsupport::TempDir files_;
   std::string dir_;
   std::deque<std::string> names_;  // stable: the sound slots hold the names by reference
 };

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::vector<uint8_t> kFmt = PcmFormat(2, 22050, 16);
+const std::vector<uint8_t> kFmt = FmtBody(PcmFormat(2, 22050, 16));
 const std::vector<uint8_t> kSound = Pattern(100, 1);
 
 // Cut, with a RIFF size that tells the truth about what is left.
