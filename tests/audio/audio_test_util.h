@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "platform/device/headless.h"
 #include "platform/window.h"
+#include "wav_builder.h"
 
 class HandRenderedDevice : public HeadlessDevice {
  public:
@@ -43,16 +44,7 @@ class HandRenderedDevice : public HeadlessDevice {
   void* renderUser_ = nullptr;
 };
 
-inline WAVEFORMATEX PcmFormat(int channels, int bits, int rate) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = static_cast<WORD>(channels);
-  f.wBitsPerSample = static_cast<WORD>(bits);
-  f.nSamplesPerSec = static_cast<DWORD>(rate);
-  f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
-  return f;
-}
+using testsupport::PcmFormat;  // channels, rate, bits
 
 inline DSBUFFERDESC BufferDesc(WAVEFORMATEX* format, DWORD bytes,
                                DWORD flags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY |

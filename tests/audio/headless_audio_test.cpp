@@ -23,7 +23,7 @@ class HeadlessAudio : public ::testing::Test {
     ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
   }
   IDirectSoundBuffer* Buffer(int channels, int bits, int rate, DWORD bytes, uint8_t fill) {
-    WAVEFORMATEX f = PcmFormat(channels, bits, rate);
+    WAVEFORMATEX f = PcmFormat(channels, rate, bits);
     DSBUFFERDESC d = BufferDesc(&f, bytes);
     IDirectSoundBuffer* b = nullptr;
     EXPECT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
@@ -96,7 +96,7 @@ TEST_F(HeadlessAudio, MusicRingRefilledBehindItsCursorIsHeardExactly) {
   dev.CaptureAudio(true);
   Create();
   constexpr DWORD kRing = 600000, kChunk = 20000;
-  WAVEFORMATEX f = PcmFormat(2, 16, 22050);
+  WAVEFORMATEX f = PcmFormat(2, 22050, 16);
   DSBUFFERDESC d = BufferDesc(&f, kRing, 0xE2);
   IDirectSoundBuffer* ring = nullptr;
   ASSERT_EQ(ds->CreateSoundBuffer(&d, &ring, nullptr), DS_OK);

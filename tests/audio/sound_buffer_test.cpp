@@ -29,7 +29,7 @@ class SoundTest : public ::testing::Test {
   // A buffer of the given format holding bytes.
   IDirectSoundBuffer* Make(int channels, int bits, int rate, const std::vector<uint8_t>& bytes,
                            DWORD flags = DSBCAPS_STATIC | DSBCAPS_CTRLVOLUME) {
-    WAVEFORMATEX f = PcmFormat(channels, bits, rate);
+    WAVEFORMATEX f = PcmFormat(channels, rate, bits);
     DSBUFFERDESC d = BufferDesc(&f, static_cast<DWORD>(bytes.size()), flags);
     IDirectSoundBuffer* b = nullptr;
     EXPECT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);

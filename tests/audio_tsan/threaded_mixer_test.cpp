@@ -89,7 +89,7 @@ TEST(ThreadedMixer, RingStreamsExactlyWhileEffectsChurn) {
   IDirectSound* ds = nullptr;
   ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
 
-  WAVEFORMATEX ringFormat = PcmFormat(2, 16, 22050);
+  WAVEFORMATEX ringFormat = PcmFormat(2, 22050, 16);
   DSBUFFERDESC ringDesc = BufferDesc(&ringFormat, kRing);
   IDirectSoundBuffer* ring = nullptr;
   ASSERT_EQ(ds->CreateSoundBuffer(&ringDesc, &ring, nullptr), DS_OK);
@@ -105,7 +105,7 @@ TEST(ThreadedMixer, RingStreamsExactlyWhileEffectsChurn) {
   // Effects of silence, so the music is all that is heard while they play.
   std::vector<IDirectSoundBuffer*> effects;
   for (int i = 0; i < 4; ++i) {
-    WAVEFORMATEX f = PcmFormat(1 + i % 2, i < 2 ? 8 : 16, i % 2 ? 11025 : 22050);
+    WAVEFORMATEX f = PcmFormat(1 + i % 2, i % 2 ? 11025 : 22050, i < 2 ? 8 : 16);
     DSBUFFERDESC d = BufferDesc(&f, 4000);
     IDirectSoundBuffer* b = nullptr;
     ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
