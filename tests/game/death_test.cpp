@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "frontend/modes.h"
@@ -14,6 +11,7 @@
 #include "platform/window.h"
 #include "shell/startup.h"
 #include "sound/effects.h"
+#include "test_files.h"
 #include "video/display.h"
 
 namespace {
@@ -24,13 +22,6 @@ namespace {
 class DeathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/vortane-death-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    folder = dir;
-    char* cwd = getcwd(nullptr, 0);
-    previous = cwd;
-    std::free(cwd);
-    ASSERT_EQ(chdir(folder.c_str()), 0);
     SetDevice(&device);
     DisplayState = DisplayObjects{};
     BkgBuffer = nullptr;
@@ -49,9 +40,6 @@ class DeathTest : public ::testing::Test {
     ReleaseDisplay();
     DisplayState = DisplayObjects{};
     SetDevice(nullptr);
-    ASSERT_EQ(chdir(previous.c_str()), 0);
-    std::remove((folder + "/high.scr").c_str());
-    rmdir(folder.c_str());
   }
 
   // Hit, then the 75 updates of the pause.
@@ -62,10 +50,9 @@ class DeathTest : public ::testing::Test {
     ASSERT_EQ(Lives, livesBefore);
   }
 
+  testsupport::ScratchDir folder;  // the current folder while the test runs
   HeadlessDevice device;
   int32_t livesBefore = 0;
-  std::string folder;
-  std::string previous;
 };
 
 TEST_F(DeathTest, SeventySixthUpdateCostsALifeAndRestartsTheLevel) {

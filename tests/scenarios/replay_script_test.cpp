@@ -9,6 +9,7 @@
 #include "options.h"
 #include "png_writer.h"
 #include "script.h"
+#include "test_files.h"
 
 namespace {
 
@@ -172,13 +173,13 @@ TEST(ReplayPng, PageIsExpandedThroughItsPaletteRespectingPitch) {
   palette[255] = {1, 2, 250};
   // 3 x 2 page with a pitch of 4: the padding byte (index 9) must not show.
   const uint8_t page[] = {1, 7, 255, 9, 0, 1, 7, 9};
-  auto path = (std::filesystem::temp_directory_path() / "replay_png_test.png").string();
+  testsupport::TempDir files;
+  const std::string path = files.File("page.png");
   std::string error;
   ASSERT_TRUE(replay::WriteIndexedPng(path, page, 3, 2, 4, palette, error)) << error;
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
   ASSERT_TRUE(ReadPng(path, w, h, rgb));
-  std::remove(path.c_str());
   ASSERT_EQ(w, 3);
   ASSERT_EQ(h, 2);
   const std::vector<uint8_t> want = {255, 0, 0, 10,  20, 30, 1,  2,  250,
