@@ -1,5 +1,6 @@
 // The real program on SDL's dummy video driver and its disk audio driver: it starts in a folder
-// with the data files, reaches the main menu, and ends cleanly when asked to quit.
+// of its own with the data files elsewhere, puts the main menu on the screen exactly as the
+// headless runs draw it, and ends cleanly when asked to quit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,19 +21,23 @@ namespace {
 
 using namespace scenario;
 
-// Starts the program in dir with the environment given; returns its pid.
-pid_t Start(const fs::path& dir, const std::vector<std::string>& env) {
+// Starts the program in cwd with the arguments and environment given; returns its pid.
+pid_t Start(const fs::path& cwd, const fs::path& log, const std::vector<std::string>& args,
+            const std::vector<std::string>& env) {
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir((dir / "data").c_str()) != 0) _exit(126);
-    int fd = open((dir / "vortane.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
       dup2(fd, 1);
       dup2(fd, 2);
       close(fd);
     }
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    execl(VORTANE_BIN, VORTANE_BIN, static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>(VORTANE_BIN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(VORTANE_BIN, argv.data());
     _exit(127);
   }
   return pid;
@@ -40,12 +46,53 @@ pid_t Start(const fs::path& dir, const std::vector<std::string>& env) {
 // Waits up to ms for the child; true with its status when it ended.
 bool WaitFor(pid_t pid, int ms, int* status) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    pid_t r = waitpid(pid, status, WNOHANG);
-    if (r == pid) return true;
+  do {
+    if (waitpid(pid, status, WNOHANG) == pid) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  } while (std::chrono::steady_clock::now() < end);
   return false;
+}
+
+// A frame the dummy driver saved (SDL_VIDEO_DUMMY_SAVE_FRAMES): an uncompressed 24- or 32-bit
+// BMP, bottom-up. False while the file is still short of its pixels.
+bool ReadFrame(const fs::path& file, Image& image) {
+  const std::vector<uint8_t> b = ReadBytes(file);
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+  auto le = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
+    return v;
+  };
+  const uint32_t offset = le(10, 4);
+  const int w = static_cast<int>(le(18, 4));
+  const int h = static_cast<int>(le(22, 4));
+  const int bytes = static_cast<int>(le(28, 2)) / 8;
+  if (w <= 0 || h <= 0 || (bytes != 3 && bytes != 4) || le(30, 4) != 0) return false;
+  const size_t stride = (static_cast<size_t>(w) * bytes + 3) & ~size_t{3};
+  if (b.size() < offset + stride * static_cast<size_t>(h)) return false;
+  image.Width = w;
+  image.Height = h;
+  image.Rgb.assign(static_cast<size_t>(w) * h * 3, 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = &b[offset + stride * static_cast<size_t>(h - 1 - y)];
+    for (int x = 0; x < w; ++x) {
+      uint8_t* out = &image.Rgb[(static_cast<size_t>(y) * w + x) * 3];
+      out[0] = row[x * bytes + 2];
+      out[1] = row[x * bytes + 1];
+      out[2] = row[x * bytes];
+    }
+  }
+  return true;
+}
+
+// The saved frames, oldest first.
+std::vector<fs::path> Frames(const fs::path& dir) {
+  std::vector<fs::path> frames;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == ".bmp") frames.push_back(entry.path());
+  }
+  std::sort(frames.begin(), frames.end());  // numbered with leading zeros
+  return frames;
 }
 
 // Reads and drops whatever arrives at a named pipe until told to stop: the disk audio driver
@@ -84,40 +131,74 @@ class PipeDrain {
   std::thread thread_;
 };
 
-TEST(Smoke, RealProgramReachesTheMenuAndQuitsCleanly) {
+TEST(Smoke, RealProgramShowsTheMainMenuAndQuitsCleanly) {
   fs::path dir = MakeRunDir("smoke");
+  // The main menu as the headless device draws it; it stands still once drawn.
+  ASSERT_EQ(RunReplay(dir, "at 1000 shot menu.png\nat 1100 quit\n", {}), 0)
+      << ReadText(dir / "replay.log");
+  Image menu;
+  ASSERT_TRUE(ReadPng(dir / "menu.png", menu));
+
+  fs::path frames = dir / "frames";  // the program's current folder, where the frames go
+  fs::create_directories(frames);
   fs::path audio = dir / "audio.fifo";
   ASSERT_EQ(mkfifo(audio.c_str(), 0600), 0) << std::strerror(errno);
   PipeDrain drain(audio);
   ASSERT_TRUE(drain.Open());
-  pid_t pid = Start(dir, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
-                          "SDL_DISKAUDIOFILE=" + audio.string(), "SDL_DISKAUDIODELAY=0",
-                          // The player's own folders stay out of it.
-                          "XDG_DATA_HOME=" + (dir / "xdg-data").string(),
-                          "XDG_CONFIG_HOME=" + (dir / "xdg-config").string()});
+  const fs::path log = dir / "vortane.log";
+  // A window at the page's own size: the dummy driver gives a full screen no focus, and without
+  // it the game waits, as it should, for the player to come back.
+  pid_t pid =
+      Start(frames, log, {"--window", "--scale", "1", "--data", (dir / "data").string()},
+            {"SDL_VIDEODRIVER=dummy", "SDL_VIDEO_DUMMY_SAVE_FRAMES=1", "SDL_AUDIODRIVER=disk",
+             "SDL_DISKAUDIOFILE=" + audio.string(), "SDL_DISKAUDIODELAY=0",
+             // The player's own folders stay out of it.
+             "XDG_DATA_HOME=" + (dir / "xdg-data").string(),
+             "XDG_CONFIG_HOME=" + (dir / "xdg-config").string()});
   ASSERT_GT(pid, 0);
-  // The menu comes up a few milliseconds after start-up; give a slow machine time to load. A
-  // failed start-up would end the program by itself.
+
+  // Every frame presented is saved; look at each as it comes until the menu shows, dropping the
+  // ones seen. A slow machine gets a generous deadline; a failed start-up ends the program.
   int status = 0;
-  if (WaitFor(pid, 1500, &status)) {
-    FAIL() << "the program ended before it was asked to, status " << status << "\n"
-           << ReadText(dir / "vortane.log");
+  bool shown = false;
+  int64_t lastDifference = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!shown && std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      FAIL() << "the program ended before it was asked to, status " << status << "\n"
+             << ReadText(log);
+    }
+    std::vector<fs::path> saved = Frames(frames);
+    for (const fs::path& frame : saved) {
+      Image shot;
+      if (!ReadFrame(frame, shot)) break;  // still being written
+      lastDifference = DifferentPixels(shot, menu);
+      shown = lastDifference == 0;
+      fs::remove(frame);
+      if (shown) break;
+    }
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  EXPECT_TRUE(shown) << "no frame showed the main menu; the last differed in " << lastDifference
+                     << " pixels (-1: another size, or none)\n"
+                     << ReadText(log);
+
   // SDL turns SIGTERM into its quit event, which the device delivers as WM_CLOSE.
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   if (!WaitFor(pid, 10000, &status)) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
-    FAIL() << "no exit within 10 s of the quit request\n" << ReadText(dir / "vortane.log");
+    FAIL() << "no exit within 10 s of the quit request\n" << ReadText(log);
   }
   uint64_t audioBytes = drain.Stop();
-  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n"
-                                 << ReadText(dir / "vortane.log");
-  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(dir / "vortane.log");
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << ReadText(log);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(log);
   // The sound system opened the disk device and the mixer fed it: the game ran with audio.
   EXPECT_GT(audioBytes, 0u);
   // The menu does not touch the high scores.
+  EXPECT_FALSE(fs::exists(dir / "xdg-data" / "vortane" / "high.scr"));
   EXPECT_FALSE(fs::exists(dir / "data" / "high.scr"));
+  fs::remove_all(frames);
 }
 
 }  // namespace
