@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vortane BINARY BUILD: the real program on an X server of its own (Xvfb), driven by xdotool:
-# Alt+Enter switches the mode and the settings file remembers it, and a fatal error (the
-# credits picture missing) shows its box and ends the program with 1.
+# Alt+Enter switches the mode and the settings file remembers it, the high-score table is made in
+# $XDG_DATA_HOME, and a fatal error (the credits picture missing) shows its box and ends the
+# program with 1.
 . "$(dirname "$0")/lib.sh"
 bin=$1
 build=$2
@@ -46,7 +47,13 @@ grep -qx "fullscreen=1" "$conf" 2>/dev/null || fail "after Alt+Enter: $(cat "$co
 key alt+Return
 grep -qx "fullscreen=0" "$conf" 2>/dev/null || fail "after Alt+Enter again: $(cat "$conf" 2>&1)"
 
-# Main menu: Start Game, Highscores, Credits.
+# Main menu: Start Game, Highscores, Credits. The table, the first time, is made in the user's
+# data folder and nowhere else.
+key Down Return
+scores=$XDG_DATA_HOME/vortane/high.scr
+[ "$(stat -c %s "$scores" 2>/dev/null)" = 380 ] || fail "no 380-byte $scores"
+[ ! -e "$scratch/high.scr" ] && [ ! -e "$scratch/data/high.scr" ] || fail "high.scr beside the data"
+key Return  # back to the menu
 key Down Down Return
 if window "Fatal Error"; then
   xdotool key --window "$win" Return
