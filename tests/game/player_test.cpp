@@ -236,19 +236,26 @@ TEST_F(ShotTest, OneShotDamagesEveryEnemyItOverlaps) {
 }
 
 TEST_F(ShotTest, ShotDownEnemyScoresAndLeavesTheCount) {
-  SetFrameSize(4, 32, 32);
-  int32_t f = PlaceEnemy(KindFighter, 160, 200, 1);
-  ObjectTable[f].Points = 999;
-  EnemyCount = 3;
-  SpawnShot(100, 200, 1, 30);
-  int32_t shot = ObjectTableSize - 1;
-  for (int32_t i = 0; i < ObjectTableSize; i++) {
-    if (ObjectTable[i].InUse && ObjectTable[i].Kind == KindShot) shot = i;
+  // A shot-down enemy keeps its slot until the frame ends: a second shot reaching it in the
+  // same frame shoots it down again, and it scores and leaves the count twice.
+  struct Case {
+    int32_t shots;
+    int32_t wantScore, wantCount;
+  } cases[] = {{1, 999, 2}, {2, 1998, 1}};
+  for (const Case& c : cases) {
+    SetUp();
+    SetFrameSize(4, 32, 32);
+    int32_t f = PlaceEnemy(KindFighter, 160, 200, 1);
+    ObjectTable[f].Points = 999;
+    EnemyCount = 3;
+    for (int32_t k = 0; k < c.shots; ++k) SpawnShot(100, 200 + k, 1, 30);
+    for (int32_t i = 0; i < ObjectTableSize; i++) {
+      if (ObjectTable[i].InUse && ObjectTable[i].Kind == KindShot) UpdateShot(i);
+    }
+    EXPECT_EQ(ObjectTable[f].Dead, 1) << c.shots;
+    EXPECT_EQ(Score, c.wantScore) << c.shots;
+    EXPECT_EQ(EnemyCount, c.wantCount) << c.shots;
   }
-  UpdateShot(shot);
-  EXPECT_EQ(ObjectTable[f].Dead, 1);
-  EXPECT_EQ(Score, 999);
-  EXPECT_EQ(EnemyCount, 2);
 }
 
 TEST_F(PlayerTest, PlayerHitStartsTheDeathPause) {
