@@ -113,6 +113,7 @@ void MenuChoose() {
   }
 }
 
+// Moving through and choosing in a menu make no sound (NOT-BUGS.md).
 void MenuInput() {
   int32_t count = MenuTable[CurrentMenu].ItemCount;
   if (InputFlags.KeyDown == 1) {

@@ -101,6 +101,8 @@ void StartLevel(int32_t n) {
 
   SoundStopAll();
   InputFlags.KeySpace = 0;
+  // Every level start, by the level keys and after a lost life too, plays the list from its
+  // first track (NOT-BUGS.md).
   MusicClose();
   MusicStart(0);
 }

@@ -44,7 +44,7 @@ void ClearObjects() {
 }
 
 int32_t AllocObject(UpdateFn update, int32_t x, int32_t y, int32_t baseFrame, int32_t frame) {
-  // No free slot: the last one is overwritten, whatever it held.
+  // No free slot: the last one is overwritten, whatever it held (NOT-BUGS.md).
   int32_t slot = ObjectTableSize - 1;
   for (int32_t i = 0; i < ObjectTableSize; i++) {
     if (ObjectTable[i].InUse == 0) {

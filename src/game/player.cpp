@@ -209,7 +209,8 @@ void UpdateShot(int32_t slot) {
   GameObject& o = ObjectTable[slot];
   o.X = PosMod(o.X + o.Var0, WorldTilesX * 32);
 
-  // One shot damages every enemy it overlaps this frame.
+  // One shot damages every enemy it overlaps this frame. A target shot down earlier in this
+  // frame is still in use until the frame ends: it is shot down and scores again (NOT-BUGS.md).
   for (int32_t i = 0; i < ObjectTableSize; i++) {
     GameObject& t = ObjectTable[i];
     if (t.InUse != 1 || t.Kind < KindFirstEnemy || ObjectsOverlap(slot, i) == 0) continue;

@@ -55,6 +55,7 @@ void RunWaveSchedule() {
   const int32_t shipX = ObjectTable[PlayerSlot].X;
 
   FrameCount += 1;
+  // The clock stops here; no attacker wave falls on 1000000, so they end (NOT-BUGS.md).
   if (FrameCount == 1000001) FrameCount = 1000000;
 
   if (FrameCount == 100) {
@@ -76,6 +77,7 @@ void RunWaveSchedule() {
     }
   }
 
+  // The schedule starts again with every life, and so does the banner (NOT-BUGS.md).
   if (FrameCount % 3000 == 10) {
     ShowMessage("DEMO VERSION... DO NOT DISTRIBUTE");
   }

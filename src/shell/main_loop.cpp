@@ -69,6 +69,7 @@ int32_t MainLoopPass(int32_t* exitCode) {
     MenuDelay -= 1;
     if (MenuDelay == 0) {
       if (ShowImageFile("data4.ruk", 0) == 0) {
+        // The game's own words for a missing title picture, caption and all (NOT-BUGS.md).
         MessageBoxA(nullptr, "BLA", "Average Framerate:", MB_OK);
       }
       MusicSuspended = 0;
@@ -135,6 +136,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
   (void)lpCmdLine;
   // Start-up has told the user why; a failed start ends with 1.
   if (StartUp(hInstance, nCmdShow) == 0) return 1;
+  // A refused priority is told with the sound's "No Voices!" box, and the game goes on
+  // (NOT-BUGS.md).
   if (SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS) == 0) {
     MessageBoxA(nullptr, "BLA", "No Voices!", MB_OK);
   }

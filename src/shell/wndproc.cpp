@@ -58,6 +58,7 @@ void EscapeDown() {
     EnterMenu(2);
   } else if (GameMode == ModeStill) {
     if (ShowImageFile("data4.ruk", 0) == 0) {
+      // The game's own words for a missing title picture, caption and all (NOT-BUGS.md).
       MessageBoxA(nullptr, "BLA", "Average Framerate:", MB_OK);
     }
     EnterMenu(0);
@@ -71,7 +72,8 @@ void EscapeDown() {
 }
 
 void LevelKey(int32_t n) {
-  // Level is 0 until the first game has started.
+  // Level is 0 until the first game has started. Score and lives carry over to the new level:
+  // a level select kept as it was (NOT-BUGS.md).
   if (Level != n && Level != 0) {
     EndLevel();
     StartLevel(n);
