@@ -19,7 +19,6 @@ WebDevice::~WebDevice() {
 }
 
 bool WebDevice::Init() {
-  startMs_ = TimeMs();
   if (!SdlDevice::Init()) return false;
   EmscriptenVisibilityChangeEvent state;
   if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) {
@@ -30,6 +29,10 @@ bool WebDevice::Init() {
 }
 
 uint32_t WebDevice::TickCountMs() {
+  if (!ticking_) {
+    ticking_ = true;
+    startMs_ = TimeMs();
+  }
   return startTick_ + (TimeMs() - startMs_);
 }
 

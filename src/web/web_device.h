@@ -2,8 +2,9 @@
 // (through the software renderer, so that the canvas holds exactly the palette-expanded page,
 // scaled by the page's stylesheet), plays the mixer through Web Audio and turns keys into the
 // same messages as on the desktop. What the browser adds is here: the start tick comes from the
-// page (a browser has no boot clock), and the application is active only while the page is
-// both focused and visible.
+// page (a browser has no boot clock; the game asks once, at start-up, and a test's start tick
+// is the value it gets then, however long the page took to load), and the application is
+// active only while the page is both focused and visible.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 class WebDevice : public SdlDevice {
  public:
-  // GetTickCount starts at startTick.
+  // GetTickCount gives startTick when first asked and counts real time from there.
   explicit WebDevice(uint32_t startTick);
   ~WebDevice() override;
   bool Init();
@@ -32,6 +33,7 @@ class WebDevice : public SdlDevice {
   void FocusChanged(bool before);
 
   uint32_t startTick_;
+  bool ticking_ = false;
   uint32_t startMs_ = 0;
   bool focused_ = true;
   bool visible_ = true;

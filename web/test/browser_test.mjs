@@ -1,0 +1,166 @@
+// The web build in a real headless Chromium: the page, the start-up to the menu, a whole game
+// (start, flight and fire, the in-game menu, the game over with a name typed and the table),
+// and a reload that shows the saved entry. Pictures of the canvas after given frames must equal,
+// pixel for pixel, the replay tool's pictures of the same frames of the same input; the sound
+// must run and be heard.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import * as lib from './lib.mjs';
+
+const ticks = 42;
+const out = fs.mkdtempSync(path.join(os.tmpdir(), 'vortane-browser-'));
+let failed = false;
+
+function check(name, fn) {
+  return Promise.resolve().then(fn).then(
+    () => console.log(`ok   ${name}`),
+    e => {
+      failed = true;
+      console.log(`FAIL ${name}\n     ${String(e.message).split('\n').join('\n     ')}`);
+    });
+}
+
+// The canvas picture of a step against the replay tool's picture of the same frame.
+function compareShot(nativeDir, name, rgba) {
+  const want = lib.readPng(path.join(nativeDir, `${name}.png`));
+  const n = lib.differingPixels(rgba, want.data);
+  if (n !== 0) {
+    lib.writePng(path.join(out, `${name}-browser.png`), rgba, 640, 480);
+    throw new Error(`${name}: ${n} pixels differ from the native picture (both in ${out})`);
+  }
+}
+
+// Where the ship meets the first wave: start, fire held from then on, down and right, the in-game
+// menu opened and closed again with Escape.
+const opening = [
+  { frame: 10, shot: 'menu' },
+  { frame: 20, down: 'Return' },
+  { frame: 23, up: 'Return' },
+  { frame: 90, shot: 'play' },
+  { frame: 130, down: 'Space' },
+  { frame: 130, down: 'Down' },
+  { frame: 150, up: 'Down' },
+  { frame: 150, down: 'Right' },
+  { frame: 175, up: 'Right' },
+  { frame: 176, shot: 'flying' },
+  { frame: 200, down: 'Escape' },
+  { frame: 202, up: 'Escape' },
+  { frame: 210, shot: 'ingame-menu' },
+  { frame: 215, down: 'Escape' },
+  { frame: 217, up: 'Escape' },
+  { frame: 225, shot: 'resumed' },
+];
+
+// The native run of the opening alone, to the name entry: its frame places the typing.
+const probeDir = path.join(out, 'probe');
+lib.runReplay(probeDir, lib.replayScript(opening), ticks,
+              ['--trace', 'trace.jsonl', '--until', '200000']);
+const entryFrame = fs.readFileSync(path.join(probeDir, 'trace.jsonl'), 'utf8').split('\n')
+  .filter(Boolean).map(l => JSON.parse(l)).find(t => t.GameMode === 3)?.Frame;
+assert.ok(entryFrame, 'the native game never reaches the name entry');
+
+const e = entryFrame;
+const game = [
+  ...opening,
+  { frame: e + 5, shot: 'name-entry' },
+  ...['A', 'c', 'E', 'x'].map((c, i) => ({ frame: e + 6 + 2 * i, type: c })),
+  { frame: e + 20, down: 'Back' },
+  { frame: e + 22, up: 'Back' },
+  { frame: e + 25, shot: 'name' },
+  { frame: e + 30, down: 'Return' },
+  { frame: e + 32, up: 'Return' },
+  { frame: e + 60, shot: 'table' },
+];
+// After the reload: "Highscores" from the main menu.
+const revisit = [
+  { frame: 10, down: 'Down' },
+  { frame: 12, up: 'Down' },
+  { frame: 15, down: 'Return' },
+  { frame: 17, up: 'Return' },
+  { frame: 60, shot: 'saved-table' },
+];
+const nativeDir = path.join(out, 'native');
+lib.runReplay(nativeDir, lib.replayScript(game), ticks, ['--until', String(200000)]);
+const nativeScores = fs.readFileSync(path.join(nativeDir, 'data', 'high.scr'));
+lib.runReplay(nativeDir, lib.replayScript(revisit), ticks, ['--until', '10000']);
+
+const server = await lib.serve(lib.site);
+const { browser, close } = await lib.launch();
+const url = `${server.url}index.html?tick=${ticks}`;
+try {
+  const { page, problems } = await lib.openPage(browser, { width: 1400, height: 1000 });
+  // A tap on what the game's audio plays into.
+  await page.evaluateOnNewDocument(() => {
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (target, ...rest) {
+      if (target instanceof AudioDestinationNode && !window.audioTap) {
+        window.audioTap = this.context.createAnalyser();
+        window.audioTap.fftSize = 2048;
+        connect.call(this, window.audioTap);
+      }
+      return connect.call(this, target, ...rest);
+    };
+  });
+
+  await check('the page loads and shows how to start, the controls, the canvas at 2x', async () => {
+    await lib.load(page, url);
+    const p = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      return { text: document.body.innerText, w: r.width, h: r.height, x: r.x, y: r.y,
+               rendering: getComputedStyle(c).imageRendering, cw: c.width, ch: c.height };
+    });
+    assert.match(p.text, /Click or press a key to start/);
+    assert.match(p.text, /Arrow keys[\s\S]*Space[\s\S]*Escape/);
+    assert.deepEqual([p.cw, p.ch, p.w, p.h, p.x, p.y], [640, 480, 1280, 960, 60, 20]);
+    assert.equal(p.rendering, 'pixelated');
+  });
+
+  await check('a whole game matches the native run frame for frame', async () => {
+    const levels = [];
+    let sampling = null;
+    await lib.play(page, game, async (name, rgba) => {
+      compareShot(nativeDir, name, rgba);
+      if (name === 'play') {
+        // Sound through the next stretch of play, until the in-game menu.
+        sampling = setInterval(async () => {
+          levels.push(await page.evaluate(() => {
+            const a = new Float32Array(window.audioTap.fftSize);
+            window.audioTap.getFloatTimeDomainData(a);
+            return [window.Module.SDL2.audioContext.state,
+                    a.reduce((m, v) => Math.max(m, Math.abs(v)), 0)];
+          }).catch(() => ['gone', 0]));
+        }, 100);
+      }
+      if (name === 'ingame-menu') clearInterval(sampling);
+    });
+    assert.deepEqual(problems, []);
+    assert.ok(levels.length > 0 && levels.every(([state]) => state === 'running'),
+              `the audio is not running: ${JSON.stringify(levels.slice(0, 5))}`);
+    const loudest = Math.max(...levels.map(([, level]) => level));
+    assert.ok(loudest > 0.01, `the game plays silence (loudest sample ${loudest})`);
+  });
+
+  await check('the new table is kept in IndexedDB, byte for byte the native one', async () => {
+    await page.waitForFunction(() => Module.saving === 0 && Module.saved > 0);
+    const saved = await page.evaluate(() => Array.from(Module.FS.readFile('/save/high.scr')));
+    assert.deepEqual(Buffer.from(saved), nativeScores);
+  });
+
+  await check('after a reload the table shows the saved entry', async () => {
+    await lib.load(page, url);
+    await lib.play(page, revisit, async (name, rgba) => compareShot(nativeDir, name, rgba));
+    assert.deepEqual(problems, []);
+  });
+} finally {
+  await close();
+  server.close();
+}
+
+if (failed) {
+  console.log(`browser tests failed; pictures and runs in ${out}`);
+  process.exit(1);
+}
+fs.rmSync(out, { recursive: true, force: true });
