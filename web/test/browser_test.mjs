@@ -154,6 +154,58 @@ try {
     await lib.play(page, revisit, async (name, rgba) => compareShot(nativeDir, name, rgba));
     assert.deepEqual(problems, []);
   });
+
+  await check('the game stands still while the page is unfocused or hidden', async () => {
+    const frames = () => page.evaluate(() => Module._vortane_frames());
+    const pause = ms => new Promise(r => setTimeout(r, ms));
+    const away = {
+      blur: () => window.dispatchEvent(new Event('blur')),
+      hidden: () => {
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden',
+                                                             configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      },
+    };
+    const back = {
+      blur: () => window.dispatchEvent(new Event('focus')),
+      hidden: () => {
+        delete document.hidden;
+        delete document.visibilityState;
+        document.dispatchEvent(new Event('visibilitychange'));
+      },
+    };
+    for (const how of ['blur', 'hidden']) {
+      await page.evaluate(away[how]);
+      await pause(300);
+      const stopped = await frames();
+      await pause(600);
+      assert.equal(await frames(), stopped, `frames ran while ${how}`);
+      await page.evaluate(back[how]);
+      await page.waitForFunction(f => Module._vortane_frames() > f + 5, { timeout: 5000 },
+                                 stopped);
+    }
+  });
+
+  await check("the game's keys do not scroll or move the page", async () => {
+    await page.evaluate(() => {
+      window.keyLog = [];
+      for (const type of ['keydown', 'keypress']) {
+        window.addEventListener(type, e => window.keyLog.push(`${type} ${e.code} ${
+                                          e.defaultPrevented}`));
+      }
+    });
+    const keys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Tab', 'Backspace', 'Enter',
+                  'Escape', 'F1', 'F11', 'Space'];
+    for (const k of keys) await page.keyboard.press(k);
+    const log = await page.evaluate(() => window.keyLog);
+    const allowed = log.filter(l => l.endsWith('false'));
+    // Space alone keeps its key down (its key press types the blank), and that is prevented.
+    assert.deepEqual(allowed, ['keydown Space false'], log.join('\n'));
+    assert.ok(log.includes('keypress Space true'), log.join('\n'));
+    assert.equal(await page.evaluate(() => window.scrollY + document.scrollingElement.scrollTop),
+                 0);
+  });
 } finally {
   await close();
   server.close();
