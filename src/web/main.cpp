@@ -1,10 +1,10 @@
 // The game in a web browser. The page preloads the data files into /game, keeps the player's
-// files in IndexedDB under /save and starts the program on the first key press or click, with
+// files (high.scr) in IndexedDB under /save and starts the program on the first key press or click,
+// with
 // "--tick N" when it wants a given start tick (the game is then the same, frame for frame, as
 // the replay tool's run with "--ticks N" and the same input).
 #include <SDL.h>
 #include <emscripten.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 #include "embedded_resources.h"
 #include "frontend/modes.h"
+#include "platform/locations.h"
 #include "shell/main_loop.h"
 #include "web/web_device.h"
 
@@ -24,9 +25,9 @@ void vortane_page_ended(int code);
 
 namespace {
 
-constexpr const char* kGameDir = "/game";
-constexpr const char* kScoreFile = "/game/high.scr";
-constexpr const char* kSavedScoreFile = "/save/high.scr";
+constexpr const char* kDataDir = "/game";
+constexpr const char* kUserDir = "/save";
+constexpr const char* kScoreFile = "/save/high.scr";
 
 long gFrames = 0;
 long gHoldAt = -1;  // the frame after which the game waits, for tests
@@ -48,10 +49,6 @@ std::string ReadWhole(const char* path) {
 void KeepScores() {
   std::string now = ReadWhole(kScoreFile);
   if (now.empty() || now == gSaved) return;
-  std::FILE* f = std::fopen(kSavedScoreFile, "wb");
-  if (f == nullptr) return;
-  bool written = std::fwrite(now.data(), 1, now.size(), f) == now.size();
-  if (std::fclose(f) != 0 || !written) return;
   gSaved = now;
   vortane_page_saved();
 }
@@ -90,18 +87,12 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--tick") == 0)
       tick = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
   }
-  if (chdir(kGameDir) != 0) {
-    std::fprintf(stderr, "vortane: no data folder %s\n", kGameDir);
-    return 1;
-  }
-  // The table kept from an earlier visit.
-  gSaved = ReadWhole(kSavedScoreFile);
-  if (!gSaved.empty()) {
-    if (std::FILE* f = std::fopen(kScoreFile, "wb")) {
-      std::fwrite(gSaved.data(), 1, gSaved.size(), f);
-      std::fclose(f);
-    }
-  }
+  FileLocations at;
+  at.dataDirs.push_back(kDataDir);
+  at.userDir = kUserDir;
+  at.report = true;
+  SetFileLocations(at);
+  gSaved = ReadWhole(kScoreFile);  // the table kept from an earlier visit
   // The canvas gets the page as it is; the stylesheet scales it.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   WebDevice device(tick);

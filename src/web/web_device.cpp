@@ -12,7 +12,9 @@ EM_BOOL OnVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* e, voi
 
 }  // namespace
 
-WebDevice::WebDevice(uint32_t startTick) : SdlDevice(false), startTick_(startTick) {}
+// The canvas holds the page at its own size.
+WebDevice::WebDevice(uint32_t startTick)
+    : SdlDevice(SdlOptions{false, 1, true, nullptr, {}}), startTick_(startTick) {}
 
 WebDevice::~WebDevice() {
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);

@@ -72,7 +72,10 @@ bool SdlDevice::Init() {
   int h = kPageH;
   SDL_Rect bounds;
   if (!fullscreen_) {
+#ifndef __EMSCRIPTEN__
+    // In a browser the window is the canvas, whose size the page's stylesheet scales.
     flags |= SDL_WINDOW_RESIZABLE;
+#endif
     WindowedSize(&w, &h);
   } else {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
