@@ -3,7 +3,6 @@
 // with
 // "--tick N" when it wants a given start tick (the game is then the same, frame for frame, as
 // the replay tool's run with "--ticks N" and the same input).
-#include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdio>
@@ -93,8 +92,9 @@ int main(int argc, char** argv) {
   at.report = true;
   SetFileLocations(at);
   gSaved = ReadWhole(kScoreFile);  // the table kept from an earlier visit
-  // The canvas gets the page as it is; the stylesheet scales it.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The page goes straight into the canvas's pixels at its own size, the stylesheet scales it:
+  // no WebGL in between.
+  setenv("VORTANE_PRESENT", "surface", 0);
   WebDevice device(tick);
   if (!device.Init()) {
     std::fprintf(stderr, "vortane: cannot open the display: %s\n", device.Error());

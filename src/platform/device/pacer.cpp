@@ -4,6 +4,10 @@
 
 #include <cerrno>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 uint64_t SystemRefreshSource::NowUs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -11,11 +15,18 @@ uint64_t SystemRefreshSource::NowUs() {
 }
 
 void SystemRefreshSource::SleepUntilUs(uint64_t us) {
+#ifdef __EMSCRIPTEN__
+  // A browser's page has one thread: the wait gives it back to the browser, which draws the
+  // canvas and takes input meanwhile, instead of spinning.
+  uint64_t now = NowUs();
+  if (us > now) emscripten_sleep(static_cast<unsigned>((us - now + 999) / 1000));
+#else
   timespec ts;
   ts.tv_sec = static_cast<time_t>(us / 1000000);
   ts.tv_nsec = static_cast<long>(us % 1000000) * 1000;
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
+#endif
 }
 
 void FramePacer::Wait() {
