@@ -3,9 +3,12 @@ PRESET ?= $(if $(CI),ci,default)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: play test install deps-play deps-test asan fuzz fuzz-build
+.PHONY: play test install deps-play deps-web deps-test asan fuzz fuzz-build web serve-web
 deps-play:
 	@bash scripts/deps play
+
+deps-web:
+	@bash scripts/deps web
 
 deps-test:
 	@bash scripts/deps test
@@ -49,3 +52,14 @@ fuzz: fuzz-build
 	   --verbose >fuzz.log 2>&1; rc=$$?; \
 	 sed -n 's/^[0-9]*: \(fuzz .*\)/\1/p' fuzz.log; \
 	 if [ $$rc -ne 0 ]; then cat fuzz.log; exit $$rc; fi
+
+# The game in a browser: build-web/ holds the page, the program and its data; serve-web shows
+# it at http://127.0.0.1:$(WEB_PORT)/.
+WEB_PORT ?= 8000
+web: deps-web
+	@cmake --preset $(PRESET) >/dev/null
+	@bash scripts/web-build
+
+serve-web: web
+	@echo "Vortane at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
+	@cd build-web && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
