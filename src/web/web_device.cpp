@@ -1,6 +1,5 @@
 #include "web/web_device.h"
 
-#include <SDL.h>
 #include <emscripten/html5.h>
 
 namespace {
@@ -73,5 +72,5 @@ bool WebDevice::PollEvent(DeviceEvent* ev) {
 
 // SDL's own wait would not see a visibility change: look at both, yielding to the browser.
 void WebDevice::WaitEvent() {
-  while (!Fill()) SDL_Delay(10);
+  while (!Fill()) Sleep(10);
 }
