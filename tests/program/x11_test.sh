@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # vortane BINARY BUILD: the real program on an X server of its own (Xvfb), driven by xdotool:
-# Alt+Enter switches the mode and the settings file remembers it, the high-score table is made in
+# its window has the icon, Alt+Enter switches the mode and the settings file remembers it, the high-score table is made in
 # $XDG_DATA_HOME, and a fatal error (the credits picture missing) shows its box and ends the
 # program with 1.
 . "$(dirname "$0")/lib.sh"
@@ -25,6 +25,14 @@ window() {
   done
   return 1
 }
+# Polls the command given for up to 10 s.
+wait_for() {
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 key() {
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key --delay 80 "$@"
@@ -41,17 +49,21 @@ cd "$scratch" || exit 1
 "$bin" --window --no-sound --data "$scratch/data" >"$scratch/out" 2>"$scratch/err" &
 pid=$!
 window Vortane || fail "no game window"
-sleep 1.5  # the menu comes up
+# The window carries the program's icon.
+xprop -id "$win" _NET_WM_ICON 2>&1 | grep -q "Icon (64 x 64)" || fail "no 64 x 64 window icon"
+sleep 4  # the menu comes up, on a busy machine too
 key alt+Return
-grep -qx "fullscreen=1" "$conf" 2>/dev/null || fail "after Alt+Enter: $(cat "$conf" 2>&1)"
+wait_for grep -qx "fullscreen=1" "$conf" 2>/dev/null || fail "after Alt+Enter: $(cat "$conf" 2>&1)"
 key alt+Return
-grep -qx "fullscreen=0" "$conf" 2>/dev/null || fail "after Alt+Enter again: $(cat "$conf" 2>&1)"
+wait_for grep -qx "fullscreen=0" "$conf" 2>/dev/null || fail "after Alt+Enter again: $(cat "$conf" 2>&1)"
 
 # Main menu: Start Game, Highscores, Credits. The table, the first time, is made in the user's
 # data folder and nowhere else.
 key Down Return
 scores=$XDG_DATA_HOME/vortane/high.scr
-[ "$(stat -c %s "$scores" 2>/dev/null)" = 380 ] || fail "no 380-byte $scores"
+size_is_380() { [ "$(stat -c %s "$scores" 2>/dev/null)" = 380 ]; }
+wait_for size_is_380 || fail "no 380-byte $scores"
+sleep 1  # the table is on screen
 [ ! -e "$scratch/high.scr" ] && [ ! -e "$scratch/data/high.scr" ] || fail "high.scr beside the data"
 key Return  # back to the menu
 key Down Down Return
