@@ -14,6 +14,7 @@
 
 #include "platform/blit.h"
 #include "platform/device/headless.h"
+#include "platform/display_objects.h"
 #include "platform/platform.h"
 
 namespace {
@@ -97,7 +98,8 @@ void MakeSize(int w, int h, std::mt19937& rng) {
     }
     s.ours = Offscreen(w, h);
     for (int y = 0; y < h; ++y) {
-      std::memcpy(s.ours->Pixels() + y * s.ours->Pitch(), &s.pixels[static_cast<size_t>(y) * w], w);
+      std::memcpy(platform::Impl(s.ours)->Pixels() + y * platform::Impl(s.ours)->Pitch(),
+                  &s.pixels[static_cast<size_t>(y) * w], w);
     }
     DDCOLORKEY key = {0, 0};
     s.ours->SetColorKey(DDCKEY_SRCBLT, &key);
@@ -150,13 +152,17 @@ void RowMemcpy(SizeSet* s, int i) {
 bool Verify() {
   for (auto& set : world->sizes) {
     for (int i = 0; i < 64; ++i) {
-      std::memset(world->target->Pixels(), 7, world->target->Pitch() * 480);
+      std::memset(platform::Impl(world->target)->Pixels(), 7,
+                  platform::Impl(world->target)->Pitch() * 480);
       std::memset(world->sdlTarget->pixels, 7, world->sdlTarget->pitch * 480);
       OursKeyed(set.get(), i);
       SdlKeyed(set.get(), i, false);
       std::vector<uint8_t> ours(640 * 480), sdl(640 * 480), rle(640 * 480);
       for (int y = 0; y < 480; ++y) {
-        std::memcpy(&ours[y * 640], world->target->Pixels() + y * world->target->Pitch(), 640);
+        std::memcpy(
+            &ours[y * 640],
+            platform::Impl(world->target)->Pixels() + y * platform::Impl(world->target)->Pitch(),
+            640);
         std::memcpy(&sdl[y * 640],
                     static_cast<uint8_t*>(world->sdlTarget->pixels) + y * world->sdlTarget->pitch,
                     640);
@@ -173,14 +179,16 @@ bool Verify() {
         return false;
       }
       // The unkeyed copy equals the row memcpy.
-      std::memset(world->target->Pixels(), 7, world->target->Pitch() * 480);
+      std::memset(platform::Impl(world->target)->Pixels(), 7,
+                  platform::Impl(world->target)->Pitch() * 480);
       std::fill(world->rawTarget.begin(), world->rawTarget.end(), 7);
       Sprite& sp = set->sprites[i % kSprites];
       auto [x, y] = set->positions[i % kPositions];
       world->target->BltFast(x, y, sp.ours, nullptr, DDBLTFAST_NOCOLORKEY);
       RowMemcpy(set.get(), i);
       for (int r = 0; r < 480; ++r) {
-        if (std::memcmp(world->target->Pixels() + r * world->target->Pitch(),
+        if (std::memcmp(platform::Impl(world->target)->Pixels() +
+                            r * platform::Impl(world->target)->Pitch(),
                         &world->rawTarget[r * 640], 640) != 0) {
           std::fprintf(stderr, "opaque copy differs at %dx%d\n", set->w, set->h);
           return false;
@@ -248,7 +256,7 @@ void BM_KeyedBltFast(benchmark::State& state) {
   SizeSet* s = Size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   int i = 0;
   for (auto _ : state) OursKeyed(s, i++);
-  benchmark::DoNotOptimize(world->target->Pixels()[0]);
+  benchmark::DoNotOptimize(platform::Impl(world->target)->Pixels()[0]);
   Pixels(state, s->w, s->h);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/bmp_decode.h"
-#include "platform/display.h"
+#include "platform/display_objects.h"
 #include "platform/files.h"
 #include "platform/internal.h"
 #include "platform/resources.h"
@@ -20,8 +20,8 @@ struct HBITMAP__ {
 };
 
 struct HDC__ {
-  IDirectDrawSurface* surface = nullptr;  // a surface's DC
-  HBITMAP selected = nullptr;             // a memory DC's bitmap
+  platform::Surface* surface = nullptr;  // a surface's DC
+  HBITMAP selected = nullptr;            // a memory DC's bitmap
 };
 
 namespace {
@@ -165,7 +165,7 @@ bool ReadPictureFile(const char* name, std::vector<uint8_t>* data) {
 
 namespace platform {
 
-HDC CreateSurfaceDC(IDirectDrawSurface* surface) {
+HDC CreateSurfaceDC(platform::Surface* surface) {
   auto d = std::make_unique<HDC__>();
   d->surface = surface;
   HDC h = d.get();
@@ -270,7 +270,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
   if (d == nullptr || s == nullptr || rop != SRCCOPY) return FALSE;
   if (d->surface == nullptr || s->selected == nullptr) return FALSE;  // bitmap -> surface only
   if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return FALSE;
-  IDirectDrawSurface* surf = d->surface;
+  platform::Surface* surf = d->surface;
   if (surf->Dead() || surf->Lost()) return FALSE;
   const platform::DecodedBitmap& pic = s->selected->pic;
   const PALETTEENTRY* pal = MatchPalette();
@@ -327,7 +327,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   HDC__* d = FindDc(dc);
   if (d == nullptr) return CLR_INVALID;
   if (d->surface != nullptr) {
-    IDirectDrawSurface* s = d->surface;
+    platform::Surface* s = d->surface;
     if (s->Dead() || x < 0 || y < 0 || x >= s->Width() || y >= s->Height()) return CLR_INVALID;
     return ColorOf(MatchPalette()[s->Pixels()[static_cast<ptrdiff_t>(y) * s->Pitch() + x]]);
   }
@@ -343,7 +343,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   HDC__* d = FindDc(dc);
   if (d == nullptr || d->surface == nullptr || color == CLR_INVALID) return CLR_INVALID;
-  IDirectDrawSurface* s = d->surface;
+  platform::Surface* s = d->surface;
   if (s->Dead() || x < 0 || y < 0 || x >= s->Width() || y >= s->Height()) return CLR_INVALID;
   const PALETTEENTRY* pal = MatchPalette();
   uint8_t v = NearestColor(pal, color & 0xFFFFFF);

@@ -5,8 +5,13 @@
 #include <memory>
 
 #include "platform/blit.h"
+#include "platform/display_objects.h"
 #include "platform/internal.h"
 #include "platform/window.h"
+
+using platform::DirectDraw;
+using platform::Palette;
+using platform::Surface;
 
 namespace {
 
@@ -14,14 +19,14 @@ constexpr int kMaxSide = 16384;
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
 
-IDirectDraw* live = nullptr;
+DirectDraw* live = nullptr;
 
 // Objects are freed at their last Release. One whose owner went first (the back buffer with its
 // primary, everything with the DirectDraw object) is emptied at once but kept while the game
 // still holds it, answering DDERR_INVALIDOBJECT, until that last Release or a platform reset.
 struct Orphans {
-  std::vector<IDirectDrawSurface*> surfaces;
-  std::vector<IDirectDrawPalette*> palettes;
+  std::vector<Surface*> surfaces;
+  std::vector<Palette*> palettes;
 };
 Orphans& Orphaned() {
   static auto* o = new Orphans;  // never destroyed, like the other layer state
@@ -43,7 +48,7 @@ bool Inside(const RECT& r, int w, int h) {
          r.bottom <= h;
 }
 
-RECT Whole(const IDirectDrawSurface* s) {
+RECT Whole(const Surface* s) {
   return RECT{0, 0, s->Width(), s->Height()};
 }
 
@@ -59,7 +64,7 @@ bool Busy(bool wait) {
   return false;
 }
 
-void FillDesc(const IDirectDrawSurface* s, DWORD caps, DDSURFACEDESC* desc) {
+void FillDesc(const Surface* s, DWORD caps, DDSURFACEDESC* desc) {
   DWORD size = desc->dwSize;
   std::memset(desc, 0, sizeof(*desc));
   desc->dwSize = size;
@@ -81,25 +86,21 @@ void FillDesc(const IDirectDrawSurface* s, DWORD caps, DDSURFACEDESC* desc) {
 
 namespace platform {
 
-IDirectDraw* LiveDirectDraw() {
-  return live;
-}
-
 void LoseAllSurfaces() {
   if (live != nullptr) live->LoseAll();
 }
 
 const PALETTEENTRY* DisplayPalette() {
   if (live == nullptr || live->Primary() == nullptr) return nullptr;
-  const IDirectDrawPalette* p = live->Primary()->Palette();
+  const Palette* p = live->Primary()->AttachedPalette();
   return p != nullptr ? p->Entries() : nullptr;
 }
 
 void ResetDisplay() {
   while (live != nullptr) live->Release();
   Orphans& o = Orphaned();
-  for (IDirectDrawSurface* s : o.surfaces) delete s;
-  for (IDirectDrawPalette* p : o.palettes) delete p;
+  for (Surface* s : o.surfaces) delete s;
+  for (Palette* p : o.palettes) delete p;
   o.surfaces.clear();
   o.palettes.clear();
 }
@@ -115,33 +116,33 @@ HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, void* outer) {
   *out = nullptr;
   if (guid != nullptr || outer != nullptr) return DDERR_INVALIDPARAMS;
   if (live != nullptr) return DDERR_GENERIC;  // one display, one owner
-  live = new IDirectDraw();
+  live = new DirectDraw();
   *out = live;
   return DD_OK;
 }
 
 // ---------------------------------------------------------------------------------------------
-// IDirectDraw
+// DirectDraw
 
-IDirectDraw::IDirectDraw() {
+DirectDraw::DirectDraw() {
   ++alive;
 }
-IDirectDraw::~IDirectDraw() {
+DirectDraw::~DirectDraw() {
   --alive;
 }
 
-ULONG IDirectDraw::AddRef() {
+ULONG DirectDraw::AddRef() {
   return dead_ ? 0 : ++refs_;
 }
 
-ULONG IDirectDraw::Release() {
+ULONG DirectDraw::Release() {
   if (--refs_ > 0) return refs_;
   Destroy();
   delete this;
   return 0;
 }
 
-void IDirectDraw::Destroy() {
+void DirectDraw::Destroy() {
   // Everything made from the object goes with it; the primary first, as it takes its back buffer.
   if (primary_ != nullptr) primary_->Orphan();
   while (!surfaces_.empty()) surfaces_.back()->Orphan();
@@ -153,27 +154,27 @@ void IDirectDraw::Destroy() {
   if (live == this) live = nullptr;
 }
 
-void IDirectDraw::Forget(IDirectDrawSurface* s) {
+void DirectDraw::Forget(Surface* s) {
   surfaces_.erase(std::remove(surfaces_.begin(), surfaces_.end(), s), surfaces_.end());
   if (primary_ == s) primary_ = nullptr;
 }
 
-void IDirectDraw::Forget(IDirectDrawPalette* p) {
+void DirectDraw::Forget(Palette* p) {
   palettes_.erase(std::remove(palettes_.begin(), palettes_.end(), p), palettes_.end());
 }
 
-void IDirectDraw::LoseAll() {
-  for (IDirectDrawSurface* s : surfaces_) s->MarkLost();
+void DirectDraw::LoseAll() {
+  for (Surface* s : surfaces_) s->MarkLost();
 }
 
-void IDirectDraw::Present(bool waitRefresh) {
+void DirectDraw::Present(bool waitRefresh) {
   if (primary_ == nullptr || !modeSet_) return;
   const PALETTEENTRY* pal = kBlack;
   if (primary_->palette_ != nullptr) pal = primary_->palette_->Entries();
   platform::Dev().Present(primary_->Pixels(), primary_->Pitch(), pal, waitRefresh);
 }
 
-HRESULT IDirectDraw::SetCooperativeLevel(HWND hwnd, DWORD flags) {
+HRESULT DirectDraw::SetCooperativeLevel(HWND hwnd, DWORD flags) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if ((flags & DDSCL_EXCLUSIVE) != 0) {
     if ((flags & DDSCL_FULLSCREEN) == 0 || !IsWindow(hwnd)) return DDERR_INVALIDPARAMS;
@@ -187,7 +188,7 @@ HRESULT IDirectDraw::SetCooperativeLevel(HWND hwnd, DWORD flags) {
   return DDERR_INVALIDPARAMS;
 }
 
-HRESULT IDirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) {
+HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (!exclusive_) return DDERR_NOEXCLUSIVEMODE;
   if (width != kScreenW || height != kScreenH || bitsPerPixel != 8) return DDERR_INVALIDMODE;
@@ -196,7 +197,7 @@ HRESULT IDirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixe
   return DD_OK;
 }
 
-HRESULT IDirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out, void* outer) {
+HRESULT DirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out, void* outer) {
   if (out != nullptr) *out = nullptr;
   if (dead_) return DDERR_INVALIDOBJECT;
   if (desc == nullptr || out == nullptr || outer != nullptr) return DDERR_INVALIDPARAMS;
@@ -208,12 +209,12 @@ HRESULT IDirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out
     bool flipping = (caps & DDSCAPS_FLIP) != 0;
     if (flipping != (backs > 0)) return DDERR_INVALIDCAPS;
     if (backs > 1) return DDERR_INVALIDPARAMS;  // one back buffer is all the game needs
-    auto* p = new IDirectDrawSurface(this, kScreenW, kScreenH,
-                                     caps | DDSCAPS_FRONTBUFFER | DDSCAPS_VIDEOMEMORY);
+    auto* p =
+        new Surface(this, kScreenW, kScreenH, caps | DDSCAPS_FRONTBUFFER | DDSCAPS_VIDEOMEMORY);
     if (backs == 1) {
-      auto* b = new IDirectDrawSurface(
-          this, kScreenW, kScreenH,
-          DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY);
+      auto* b =
+          new Surface(this, kScreenW, kScreenH,
+                      DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY);
       p->back_ = b;
       b->front_ = p;
     }
@@ -229,41 +230,41 @@ HRESULT IDirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out
     return DDERR_INVALIDPARAMS;
   }
   if ((caps & DDSCAPS_SYSTEMMEMORY) == 0) caps |= DDSCAPS_VIDEOMEMORY;
-  auto* s = new IDirectDrawSurface(this, static_cast<int>(desc->dwWidth),
-                                   static_cast<int>(desc->dwHeight), caps | DDSCAPS_OFFSCREENPLAIN);
+  auto* s = new Surface(this, static_cast<int>(desc->dwWidth), static_cast<int>(desc->dwHeight),
+                        caps | DDSCAPS_OFFSCREENPLAIN);
   if ((desc->dwFlags & DDSD_CKSRCBLT) != 0) s->SetColorKey(DDCKEY_SRCBLT, &desc->ddckCKSrcBlt);
   *out = s;
   return DD_OK;
 }
 
-HRESULT IDirectDraw::CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out,
-                                   void* outer) {
+HRESULT DirectDraw::CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out,
+                                  void* outer) {
   if (out != nullptr) *out = nullptr;
   if (dead_) return DDERR_INVALIDOBJECT;
   if (out == nullptr || entries == nullptr || outer != nullptr) return DDERR_INVALIDPARAMS;
   if ((flags & DDPCAPS_8BIT) == 0) return DDERR_INVALIDPARAMS;  // 256 colours only
-  auto* p = new IDirectDrawPalette(this);
+  auto* p = new Palette(this);
   std::memcpy(p->entries_, entries, sizeof(p->entries_));
   *out = p;
   return DD_OK;
 }
 
 // ---------------------------------------------------------------------------------------------
-// IDirectDrawPalette
+// Palette
 
-IDirectDrawPalette::IDirectDrawPalette(IDirectDraw* owner) : owner_(owner) {
+Palette::Palette(DirectDraw* owner) : owner_(owner) {
   owner_->palettes_.push_back(this);
   ++alive;
 }
-IDirectDrawPalette::~IDirectDrawPalette() {
+Palette::~Palette() {
   --alive;
 }
 
-ULONG IDirectDrawPalette::AddRef() {
+ULONG Palette::AddRef() {
   return dead_ ? 0 : ++refs_;
 }
 
-ULONG IDirectDrawPalette::Release() {
+ULONG Palette::Release() {
   if (--refs_ > 0) return refs_;
   if (dead_) {
     Unlist(&Orphaned().palettes, this);
@@ -274,56 +275,54 @@ ULONG IDirectDrawPalette::Release() {
   return 0;
 }
 
-void IDirectDrawPalette::Destroy() {
+void Palette::Destroy() {
   // Every surface holding it holds a reference, so none does by now.
   owner_->Forget(this);
   owner_ = nullptr;
   dead_ = true;
 }
 
-void IDirectDrawPalette::Orphan() {
+void Palette::Orphan() {
   Destroy();
   Orphaned().palettes.push_back(this);
 }
 
-HRESULT IDirectDrawPalette::GetEntries(DWORD /*flags*/, DWORD first, DWORD count,
-                                       PALETTEENTRY* entries) {
+HRESULT Palette::GetEntries(DWORD /*flags*/, DWORD first, DWORD count, PALETTEENTRY* entries) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (entries == nullptr || first >= 256 || count > 256 - first) return DDERR_INVALIDPARAMS;
   std::memcpy(entries, entries_ + first, count * sizeof(PALETTEENTRY));
   return DD_OK;
 }
 
-HRESULT IDirectDrawPalette::SetEntries(DWORD /*flags*/, DWORD first, DWORD count,
-                                       PALETTEENTRY* entries) {
+HRESULT Palette::SetEntries(DWORD /*flags*/, DWORD first, DWORD count, PALETTEENTRY* entries) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (entries == nullptr || first >= 256 || count > 256 - first) return DDERR_INVALIDPARAMS;
   std::memmove(entries_ + first, entries, count * sizeof(PALETTEENTRY));
-  IDirectDrawSurface* primary = owner_->primary_;
+  Surface* primary = owner_->primary_;
   // The display palette changes at the next refresh, as the hardware did.
   if (primary != nullptr && primary->palette_ == this) owner_->Present(true);
   return DD_OK;
 }
 
 // ---------------------------------------------------------------------------------------------
-// IDirectDrawSurface
+// Surface
 
-IDirectDrawSurface::IDirectDrawSurface(IDirectDraw* owner, int width, int height, DWORD caps)
+Surface::Surface(DirectDraw* owner, int width, int height, DWORD caps)
     : owner_(owner), width_(width), height_(height), pitch_((width + 15) & ~15), caps_(caps) {
   // Slack after the last row: a 32-bit read at any pixel stays inside the buffer.
   pixels_.assign(static_cast<size_t>(pitch_) * height_ + 16, 0);
   owner_->surfaces_.push_back(this);
   ++alive;
 }
-IDirectDrawSurface::~IDirectDrawSurface() {
+Surface::~Surface() {
   --alive;
 }
 
-ULONG IDirectDrawSurface::AddRef() {
+ULONG Surface::AddRef() {
   return dead_ ? 0 : ++refs_;
 }
 
-ULONG IDirectDrawSurface::Release() {
+ULONG Surface::Release() {
   if (--refs_ > 0) return refs_;
   if (dead_) {
     Unlist(&Orphaned().surfaces, this);
@@ -334,16 +333,16 @@ ULONG IDirectDrawSurface::Release() {
   return 0;
 }
 
-void IDirectDrawSurface::Orphan() {
+void Surface::Orphan() {
   Destroy();
   Orphaned().surfaces.push_back(this);
 }
 
-void IDirectDrawSurface::Destroy() {
+void Surface::Destroy() {
   dead_ = true;
   if (back_ != nullptr) {
     // The back buffer goes with the primary, which held one reference to it.
-    IDirectDrawSurface* back = back_;
+    Surface* back = back_;
     back_ = nullptr;
     back->front_ = nullptr;
     back->Orphan();
@@ -358,18 +357,18 @@ void IDirectDrawSurface::Destroy() {
   owner_ = nullptr;
 }
 
-HRESULT IDirectDrawSurface::Usable() const {
+HRESULT Surface::Usable() const {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (lost_) return DDERR_SURFACELOST;
   return DD_OK;
 }
 
-void IDirectDrawSurface::Touched() {
+void Surface::Touched() {
   if (IsPrimary() && owner_->primary_ == this) owner_->Present(false);
 }
 
-HRESULT IDirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, RECT* srcRect,
-                                    DWORD flags) {
+HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, RECT* srcRect, DWORD flags) {
+  Surface* src = platform::Impl(source);
   if (dead_) return DDERR_INVALIDOBJECT;
   if (src == nullptr || src->dead_) return DDERR_INVALIDPARAMS;
   if (lost_ || src->lost_) return DDERR_SURFACELOST;
@@ -409,8 +408,9 @@ HRESULT IDirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, R
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::Blt(RECT* dstRect, IDirectDrawSurface* src, RECT* srcRect, DWORD flags,
-                                DDBLTFX* fx) {
+HRESULT Surface::Blt(RECT* dstRect, IDirectDrawSurface* source, RECT* srcRect, DWORD flags,
+                     DDBLTFX* fx) {
+  Surface* src = platform::Impl(source);
   if (dead_) return DDERR_INVALIDOBJECT;
   const bool wait = (flags & DDBLT_WAIT) != 0;
   RECT d = dstRect != nullptr ? *dstRect : Whole(this);
@@ -471,7 +471,7 @@ HRESULT IDirectDrawSurface::Blt(RECT* dstRect, IDirectDrawSurface* src, RECT* sr
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface* target, DWORD flags) {
+HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD flags) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (!IsPrimary() || back_ == nullptr) return DDERR_NOTFLIPPABLE;
   if (target != nullptr && target != back_) return DDERR_INVALIDPARAMS;
@@ -486,7 +486,7 @@ HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface* target, DWORD flags) {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** out) {
+HRESULT Surface::GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** out) {
   if (out != nullptr) *out = nullptr;
   if (dead_) return DDERR_INVALIDOBJECT;
   if (caps == nullptr || out == nullptr) return DDERR_INVALIDPARAMS;
@@ -496,7 +496,7 @@ HRESULT IDirectDrawSurface::GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE /*event*/) {
+HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE /*event*/) {
   if (HRESULT hr = Usable(); hr != DD_OK) return hr;
   if (desc == nullptr) return DDERR_INVALIDPARAMS;
   if (Busy((flags & DDLOCK_WAIT) != 0)) return DDERR_WASSTILLDRAWING;
@@ -510,7 +510,7 @@ HRESULT IDirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, H
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::Unlock(void* /*address*/) {
+HRESULT Surface::Unlock(void* /*address*/) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (locks_ == 0) return DDERR_NOTLOCKED;
   --locks_;
@@ -518,14 +518,14 @@ HRESULT IDirectDrawSurface::Unlock(void* /*address*/) {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
+HRESULT Surface::GetSurfaceDesc(DDSURFACEDESC* desc) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (desc == nullptr) return DDERR_INVALIDPARAMS;
   FillDesc(this, caps_, desc);
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::GetDC(HDC* out) {
+HRESULT Surface::GetDC(HDC* out) {
   if (out != nullptr) *out = nullptr;
   if (HRESULT hr = Usable(); hr != DD_OK) return hr;
   if (out == nullptr) return DDERR_INVALIDPARAMS;
@@ -537,7 +537,7 @@ HRESULT IDirectDrawSurface::GetDC(HDC* out) {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::ReleaseDC(HDC dc) {
+HRESULT Surface::ReleaseDC(HDC dc) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (dc == nullptr || dc != dc_) return DDERR_INVALIDPARAMS;
   platform::DestroySurfaceDC(dc_);
@@ -546,7 +546,7 @@ HRESULT IDirectDrawSurface::ReleaseDC(HDC dc) {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
+HRESULT Surface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if ((flags & DDCKEY_SRCBLT) == 0) return DDERR_UNSUPPORTED;
   if (key == nullptr) {
@@ -559,7 +559,7 @@ HRESULT IDirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::GetColorKey(DWORD flags, DDCOLORKEY* key) {
+HRESULT Surface::GetColorKey(DWORD flags, DDCOLORKEY* key) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if ((flags & DDCKEY_SRCBLT) == 0 || key == nullptr) return DDERR_INVALIDPARAMS;
   if (!hasKey_) return DDERR_NOCOLORKEY;
@@ -567,7 +567,8 @@ HRESULT IDirectDrawSurface::GetColorKey(DWORD flags, DDCOLORKEY* key) {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::SetPalette(IDirectDrawPalette* palette) {
+HRESULT Surface::SetPalette(IDirectDrawPalette* given) {
+  Palette* palette = platform::Impl(given);
   if (dead_) return DDERR_INVALIDOBJECT;
   if (palette != nullptr && palette->dead_) return DDERR_INVALIDPARAMS;
   if (palette == palette_) return DD_OK;
@@ -579,7 +580,7 @@ HRESULT IDirectDrawSurface::SetPalette(IDirectDrawPalette* palette) {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::Restore() {
+HRESULT Surface::Restore() {
   if (dead_) return DDERR_INVALIDOBJECT;
   bool anyLost = lost_ || (back_ != nullptr && back_->lost_);
   if (!anyLost) return DD_OK;
@@ -595,7 +596,7 @@ HRESULT IDirectDrawSurface::Restore() {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::IsLost() {
+HRESULT Surface::IsLost() {
   if (dead_) return DDERR_INVALIDOBJECT;
   return lost_ ? DDERR_SURFACELOST : DD_OK;
 }

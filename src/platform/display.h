@@ -14,12 +14,10 @@
 // - While the blitter is busy (the headless device can inject it), BltFast, Blt without
 //   DDBLT_WAIT, Flip without DDFLIP_WAIT and Lock without DDLOCK_WAIT return
 //   DDERR_WASSTILLDRAWING and do nothing.
-// - Releasing the DirectDraw object releases every surface and palette created from it.
 // - dwSize fields are not checked (the game fills them with its own record sizes).
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/types.h"
 
@@ -163,31 +161,22 @@ constexpr DWORD DDPCAPS_8BIT = 0x00000004;
 // nullptr guid: the display. Fails when a DirectDraw object already exists.
 HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, void* outer);
 
+// The objects below are counted references: AddRef adds one, Release drops one and at 0 frees
+// the object. Releasing an object frees what it owns (a primary its back buffer, the DirectDraw
+// object everything made from it); a handle the game still holds to such a dead object answers
+// DDERR_INVALIDOBJECT until it is released.
+
 class IDirectDrawPalette {
  public:
-  HRESULT GetEntries(DWORD flags, DWORD first, DWORD count, PALETTEENTRY* entries);
+  virtual HRESULT GetEntries(DWORD flags, DWORD first, DWORD count, PALETTEENTRY* entries) = 0;
   // On the palette attached to the primary surface: waits for the next refresh, then the new
   // colours are on screen.
-  HRESULT SetEntries(DWORD flags, DWORD first, DWORD count, PALETTEENTRY* entries);
-  ULONG AddRef();
-  ULONG Release();
+  virtual HRESULT SetEntries(DWORD flags, DWORD first, DWORD count, PALETTEENTRY* entries) = 0;
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
 
-  // Layer-internal.
-  explicit IDirectDrawPalette(IDirectDraw* owner);
-  ~IDirectDrawPalette();
-  IDirectDrawPalette(const IDirectDrawPalette&) = delete;
-  IDirectDrawPalette& operator=(const IDirectDrawPalette&) = delete;
-  const PALETTEENTRY* Entries() const { return entries_; }
-
- private:
-  friend class IDirectDraw;
-  friend class IDirectDrawSurface;
-  void Destroy();
-  void Orphan();  // the owner goes: dead now, freed at the last Release
-  IDirectDraw* owner_;
-  ULONG refs_ = 1;
-  bool dead_ = false;
-  PALETTEENTRY entries_[256] = {};
+ protected:
+  virtual ~IDirectDrawPalette() = default;
 };
 
 class IDirectDrawSurface {
@@ -195,107 +184,50 @@ class IDirectDrawSurface {
   // Copy src's rectangle (whole surface when srcRect is nullptr) to (x, y), with src's colour
   // key when flags has DDBLTFAST_SRCCOLORKEY (a source without a key, or with a key above 255,
   // has no transparent pixels).
-  HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, RECT* srcRect, DWORD flags);
+  virtual HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, RECT* srcRect,
+                          DWORD flags) = 0;
   // DDBLT_COLORFILL with fx->dwFillColor (src nullptr), or a copy stretched from srcRect to
   // dstRect by nearest pixel (DDBLT_KEYSRC: src's colour key). nullptr rectangles mean whole.
-  HRESULT Blt(RECT* dstRect, IDirectDrawSurface* src, RECT* srcRect, DWORD flags, DDBLTFX* fx);
+  virtual HRESULT Blt(RECT* dstRect, IDirectDrawSurface* src, RECT* srcRect, DWORD flags,
+                      DDBLTFX* fx) = 0;
   // On the primary surface: swap with the back buffer at the next refresh.
-  HRESULT Flip(IDirectDrawSurface* target, DWORD flags);
+  virtual HRESULT Flip(IDirectDrawSurface* target, DWORD flags) = 0;
   // DDSCAPS_BACKBUFFER on the primary surface: the back buffer (counted reference).
-  HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** out);
+  virtual HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** out) = 0;
   // rect nullptr: the whole surface. Fills lpSurface, lPitch, size and pixel format.
-  HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event);
-  HRESULT Unlock(void* address);
-  HRESULT GetSurfaceDesc(DDSURFACEDESC* desc);
+  virtual HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event) = 0;
+  virtual HRESULT Unlock(void* address) = 0;
+  virtual HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) = 0;
   // A device context for GetPixel/SetPixel and StretchBlt (platform/bitmap.h).
-  HRESULT GetDC(HDC* out);
-  HRESULT ReleaseDC(HDC dc);
-  HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key);
-  HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key);
-  HRESULT SetPalette(IDirectDrawPalette* palette);
-  HRESULT Restore();
-  HRESULT IsLost();
-  ULONG AddRef();
-  ULONG Release();
+  virtual HRESULT GetDC(HDC* out) = 0;
+  virtual HRESULT ReleaseDC(HDC dc) = 0;
+  virtual HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) = 0;
+  virtual HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key) = 0;
+  virtual HRESULT SetPalette(IDirectDrawPalette* palette) = 0;
+  virtual HRESULT Restore() = 0;
+  virtual HRESULT IsLost() = 0;
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
 
-  // Layer-internal.
-  IDirectDrawSurface(IDirectDraw* owner, int width, int height, DWORD caps);
-  ~IDirectDrawSurface();
-  IDirectDrawSurface(const IDirectDrawSurface&) = delete;
-  IDirectDrawSurface& operator=(const IDirectDrawSurface&) = delete;
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  int Pitch() const { return pitch_; }
-  uint8_t* Pixels() { return pixels_.data(); }
-  const uint8_t* Pixels() const { return pixels_.data(); }
-  bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
-  bool Lost() const { return lost_; }
-  void MarkLost() { lost_ = true; }
-  void Touched();  // a write: the primary is presented at once
-  bool Dead() const { return dead_; }
-  bool HasKey() const { return hasKey_; }
-  DDCOLORKEY Key() const { return key_; }
-  const IDirectDrawPalette* Palette() const { return palette_; }
-
- private:
-  friend class IDirectDraw;
-  friend class IDirectDrawPalette;
-  void Destroy();
-  void Orphan();  // the owner goes: dead now, freed at the last Release
-  HRESULT Usable() const;
-  IDirectDraw* owner_;
-  ULONG refs_ = 1;
-  bool dead_ = false;
-  int width_;
-  int height_;
-  int pitch_;
-  DWORD caps_;
-  std::vector<uint8_t> pixels_;
-  bool hasKey_ = false;
-  DDCOLORKEY key_ = {};
-  IDirectDrawPalette* palette_ = nullptr;
-  IDirectDrawSurface* back_ = nullptr;   // primary: the attached back buffer
-  IDirectDrawSurface* front_ = nullptr;  // back buffer: the primary it belongs to
-  bool lost_ = false;
-  int locks_ = 0;
-  HDC dc_ = nullptr;
+ protected:
+  virtual ~IDirectDrawSurface() = default;
 };
 
 class IDirectDraw {
  public:
-  HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags);
+  virtual HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags) = 0;
   // 640 x 480 x 8 only.
-  HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel);
+  virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) = 0;
   // The primary surface (DDSCAPS_PRIMARYSURFACE, with DDSCAPS_FLIP | DDSCAPS_COMPLEX and
   // DDSD_BACKBUFFERCOUNT 1 for a back buffer; needs the display mode) or an 8-bit offscreen
   // surface of dwWidth x dwHeight (1..16384 each).
-  HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out, void* outer);
+  virtual HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out, void* outer) = 0;
   // 256 entries; DDPCAPS_8BIT.
-  HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out, void* outer);
-  ULONG AddRef();
-  ULONG Release();
+  virtual HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out,
+                                void* outer) = 0;
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
 
-  // Layer-internal.
-  IDirectDraw();
-  ~IDirectDraw();
-  IDirectDraw(const IDirectDraw&) = delete;
-  IDirectDraw& operator=(const IDirectDraw&) = delete;
-  IDirectDrawSurface* Primary() const { return primary_; }
-  // Shows the visible page now, or at the next refresh.
-  void Present(bool waitRefresh);
-  void Forget(IDirectDrawSurface* s);
-  void Forget(IDirectDrawPalette* p);
-  void LoseAll();
-
- private:
-  friend class IDirectDrawSurface;
-  friend class IDirectDrawPalette;
-  void Destroy();
-  ULONG refs_ = 1;
-  bool dead_ = false;
-  bool exclusive_ = false;
-  bool modeSet_ = false;
-  IDirectDrawSurface* primary_ = nullptr;
-  std::vector<IDirectDrawSurface*> surfaces_;
-  std::vector<IDirectDrawPalette*> palettes_;
+ protected:
+  virtual ~IDirectDraw() = default;
 };

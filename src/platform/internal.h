@@ -4,10 +4,9 @@
 #include "platform/device/device.h"
 #include "platform/types.h"
 
-class IDirectDraw;
-class IDirectDrawSurface;
-
 namespace platform {
+
+class Surface;
 
 inline Device& Dev() {
   return *CurrentDevice();
@@ -25,8 +24,6 @@ void ResetDisplay();
 void ResetFiles();
 void ResetGdi();
 
-// The DirectDraw object alive now, if any.
-IDirectDraw* LiveDirectDraw();
 // Display objects not yet freed: DirectDraw objects, surfaces and palettes.
 size_t LiveDisplayObjects();
 // Every surface is lost (the headless device's fault).
@@ -35,7 +32,7 @@ void LoseAllSurfaces();
 const PALETTEENTRY* DisplayPalette();
 
 // Device contexts of surfaces (bitmap unit).
-HDC CreateSurfaceDC(IDirectDrawSurface* surface);
+HDC CreateSurfaceDC(Surface* surface);
 void DestroySurfaceDC(HDC dc);
 
 // Whether VORTANE_DEBUG asks for debug output on stderr.

@@ -9,6 +9,7 @@
 
 #include "../shell/shell_test_support.h"
 #include "le_bytes.h"
+#include "platform/display_objects.h"
 
 namespace shelltest {
 namespace {
@@ -258,9 +259,9 @@ TEST_F(NameEntryTest, CongratulationScreenIsTheBackdropAndEarlierKeysAreDropped)
   EXPECT_TRUE(ShownAt(1, 'C', 64, 110));
   EXPECT_TRUE(ShownAt(0, 'Y', 166, 150));
   EXPECT_TRUE(ShownAt(0, 'P', 159, 170));
-  EXPECT_EQ(
-      DisplayState.Slots[0].Surface->Pixels()[110 * DisplayState.Slots[0].Surface->Pitch() + 64],
-      FontColor(1, 'C' - 32));
+  EXPECT_EQ(platform::Impl(DisplayState.Slots[0].Surface)
+                ->Pixels()[110 * platform::Impl(DisplayState.Slots[0].Surface)->Pitch() + 64],
+            FontColor(1, 'C' - 32));
   EXPECT_EQ(CharPending | InputFlags.KeyBack | InputFlags.KeySpace | InputFlags.KeyReturn, 0);
   EXPECT_STREQ(TextEntry.Buffer, "_");
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "platform/display_objects.h"
 #include "platform/internal.h"
 
 namespace {
@@ -33,8 +34,8 @@ TEST_F(Display, LockGivesAddressPitchAndBitCount) {
 
 // A 40 % transparent source: runs of key 0 and of opaque values.
 void Paint(IDirectDrawSurface* s) {
-  for (int y = 0; y < s->Height(); ++y) {
-    for (int x = 0; x < s->Width(); ++x) {
+  for (int y = 0; y < platform::Impl(s)->Height(); ++y) {
+    for (int x = 0; x < platform::Impl(s)->Width(); ++x) {
       DisplayTest::Put(s, x, y,
                        ((x + y) % 5 < 2) ? 0 : static_cast<uint8_t>(1 + (x * 7 + y) % 250));
     }
@@ -273,10 +274,10 @@ TEST_F(Display, ObjectsGoneWithTheirOwnerAnswerUntilTheirLastRelease) {
   IDirectDrawSurface* strip = Offscreen(630, 42);
   // The primary takes its back buffer with it; the DirectDraw object takes everything.
   EXPECT_EQ(primary->Release(), 0u);
-  EXPECT_TRUE(back->Dead());
+  EXPECT_TRUE(platform::Impl(back)->Dead());
   EXPECT_EQ(back->IsLost(), DDERR_INVALIDOBJECT);
   EXPECT_EQ(dd->Release(), 0u);
-  EXPECT_TRUE(strip->Dead());
+  EXPECT_TRUE(platform::Impl(strip)->Dead());
   EXPECT_EQ(strip->IsLost(), DDERR_INVALIDOBJECT);
   EXPECT_EQ(back->BltFast(0, 0, strip, nullptr, 0), DDERR_INVALIDOBJECT);
   EXPECT_EQ(platform::LiveDisplayObjects(), 2u);  // the two handles still held

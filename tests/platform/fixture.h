@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/headless.h"
+#include "platform/display_objects.h"
 #include "platform/platform.h"
 
 inline LRESULT PassToDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -59,10 +60,10 @@ class DisplayTest : public HeadlessTest {
 
  public:
   static uint8_t At(IDirectDrawSurface* s, int x, int y) {
-    return s->Pixels()[static_cast<size_t>(y) * s->Pitch() + x];
+    return platform::Impl(s)->Pixels()[static_cast<size_t>(y) * platform::Impl(s)->Pitch() + x];
   }
   static void Put(IDirectDrawSurface* s, int x, int y, uint8_t v) {
-    s->Pixels()[static_cast<size_t>(y) * s->Pitch() + x] = v;
+    platform::Impl(s)->Pixels()[static_cast<size_t>(y) * platform::Impl(s)->Pitch() + x] = v;
   }
   static void Fill(IDirectDrawSurface* s, uint8_t v) {
     DDBLTFX fx = {};
@@ -73,8 +74,8 @@ class DisplayTest : public HeadlessTest {
   // Every pixel of the surface, row by row.
   static std::vector<uint8_t> Snapshot(IDirectDrawSurface* s) {
     std::vector<uint8_t> v;
-    for (int y = 0; y < s->Height(); ++y) {
-      for (int x = 0; x < s->Width(); ++x) v.push_back(At(s, x, y));
+    for (int y = 0; y < platform::Impl(s)->Height(); ++y) {
+      for (int x = 0; x < platform::Impl(s)->Width(); ++x) v.push_back(At(s, x, y));
     }
     return v;
   }

@@ -24,6 +24,7 @@
 #include "game/objects.h"
 #include "game/player.h"
 #include "platform/device/headless.h"
+#include "platform/display_objects.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "shell/main_loop.h"
@@ -211,10 +212,12 @@ class ShellTest : public ::testing::Test {
 
   // The visible page and the back buffer, pixel by pixel.
   uint8_t Visible(int32_t x, int32_t y) const {
-    return DisplayState.Primary->Pixels()[y * DisplayState.Primary->Pitch() + x];
+    return platform::Impl(DisplayState.Primary)
+        ->Pixels()[y * platform::Impl(DisplayState.Primary)->Pitch() + x];
   }
   uint8_t Back(int32_t x, int32_t y) const {
-    return DisplayState.BackBuffer->Pixels()[y * DisplayState.BackBuffer->Pitch() + x];
+    return platform::Impl(DisplayState.BackBuffer)
+        ->Pixels()[y * platform::Impl(DisplayState.BackBuffer)->Pitch() + x];
   }
   void FillBack(uint8_t v) {
     DDBLTFX fx = {};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/level.h"
+#include "platform/display_objects.h"
 #include "shell_test_support.h"
 
 namespace shelltest {
@@ -93,7 +94,7 @@ TEST_F(WndProcTest, EscapeActsByModeOncePerPress) {
   DisplayState.Primary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
   GameMode = ModePlay;
   Press(VK_ESCAPE);
-  EXPECT_EQ(DisplayState.Slots[0].Surface->Pixels()[100 * 640 + 100], 77);
+  EXPECT_EQ(platform::Impl(DisplayState.Slots[0].Surface)->Pixels()[100 * 640 + 100], 77);
   Press(VK_ESCAPE);
   EXPECT_EQ(GameMode, ModePlay);
 }

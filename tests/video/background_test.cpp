@@ -3,6 +3,7 @@
 
 #include "video/background.h"
 
+#include "platform/display_objects.h"
 #include "shell/wndproc.h"
 #include "video_fixture.h"
 
@@ -125,7 +126,8 @@ TEST_F(BackgroundTest, DrawBkgShowsEachRowFromItsOffset) {
   ASSERT_NE(BkgBuffer, nullptr);
   for (int32_t y = 0; y < 640; ++y)
     for (int32_t x = 0; x < 1280; ++x)
-      BkgBuffer->Pixels()[y * BkgBuffer->Pitch() + x] = BufferPixel(x, y);
+      platform::Impl(BkgBuffer)->Pixels()[y * platform::Impl(BkgBuffer)->Pitch() + x] =
+          BufferPixel(x, y);
   struct Case {
     const char* what;
     int32_t scrollY;
@@ -176,7 +178,7 @@ TEST_F(BackgroundTest, ALossEndsTheBackgroundForThisFrameAndALostBufferIsRepaint
   for (int32_t c = 0; c < 200; ++c)
     for (int32_t r = 0; r < 20; ++r) PlaceTile(0, c, r, 1);
   // A lost back buffer: the surfaces are restored and the background waits for the next frame.
-  DisplayState.BackBuffer->MarkLost();
+  platform::Impl(DisplayState.BackBuffer)->MarkLost();
   DrawBkg();
   EXPECT_EQ(DisplayState.BackBuffer->IsLost(), DD_OK);
   EXPECT_EQ(Pixel(DisplayState.BackBuffer, 5, 5), 0);

@@ -12,6 +12,7 @@
 
 #include "bmp_builder.h"
 #include "platform/device/headless.h"
+#include "platform/display_objects.h"
 #include "platform/platform.h"
 #include "test_files.h"
 #include "video/background.h"
@@ -65,7 +66,8 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
 
 // A pixel value of a surface, read through the platform's own accessors.
 inline uint8_t Pixel(IDirectDrawSurface* surface, int32_t x, int32_t y) {
-  return surface->Pixels()[static_cast<size_t>(y) * surface->Pitch() + x];
+  return platform::Impl(surface)
+      ->Pixels()[static_cast<size_t>(y) * platform::Impl(surface)->Pitch() + x];
 }
 
 // Every test gets a fresh headless device, a display as start-up leaves it (without images)
