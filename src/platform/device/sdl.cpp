@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/device/sdl_parts.h"
 #include "platform/internal.h"
 #include "platform/window.h"
 
@@ -30,7 +31,8 @@ SdlDevice::SdlDevice(bool fullscreen)
     : SdlDevice(SdlOptions{fullscreen, kScaleAuto, true, nullptr, {}}) {}
 
 SdlDevice::SdlDevice(const SdlOptions& options)
-    : fullscreen_(options.fullscreen),
+    : sdl_(std::make_unique<Handles>()),
+      fullscreen_(options.fullscreen),
       scale_(options.scale),
       sound_(options.sound),
       icon_(options.icon),
@@ -45,8 +47,12 @@ SdlDevice::~SdlDevice() {
   CloseAudio();
   ClosePads();
   ClosePresent();
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  sdl_->window.reset();
   if (videoUp_) SDL_Quit();
+}
+
+SDL_Window* SdlDevice::Window() const {
+  return sdl_->window.get();
 }
 
 bool SdlDevice::Init() {
@@ -89,24 +95,21 @@ bool SdlDevice::Init() {
       h = bounds.h;
     }
   }
-  window_ = SDL_CreateWindow("Vortane", x, y, w, h, flags);
-  if (window_ == nullptr) {
+  sdl_->window.reset(SDL_CreateWindow("Vortane", x, y, w, h, flags));
+  if (sdl_->window.get() == nullptr) {
     error_ = SDL_GetError();
     return false;
   }
   if (icon_ != nullptr) {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon_), 64, 64, 32,
-                                                           64 * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (icon != nullptr) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    }
+    const sdl::Surface icon(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(icon_), 64, 64, 32, 64 * 4, SDL_PIXELFORMAT_ARGB8888));
+    if (icon != nullptr) SDL_SetWindowIcon(sdl_->window.get(), icon.get());
   }
   if (!OpenPresent()) return false;
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   OpenPads();
-  focus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0 || !fullscreen_;
+  focus_ = (SDL_GetWindowFlags(sdl_->window.get()) & SDL_WINDOW_INPUT_FOCUS) != 0 || !fullscreen_;
   Redraw();
   return true;
 }
@@ -318,15 +321,15 @@ void SdlDevice::ScreenSize(int* width, int* height) {
 }
 
 void SdlDevice::SetDisplayActive(bool active) {
-  if (window_ == nullptr) return;
+  if (sdl_->window.get() == nullptr) return;
   // Without the display the window steps aside, so that message boxes can be seen.
   if (active) {
-    SDL_ShowWindow(window_);
-    if (fullscreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_RaiseWindow(window_);
+    SDL_ShowWindow(sdl_->window.get());
+    if (fullscreen_) SDL_SetWindowFullscreen(sdl_->window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_RaiseWindow(sdl_->window.get());
   } else {
-    if (fullscreen_) SDL_SetWindowFullscreen(window_, 0);
-    SDL_HideWindow(window_);
+    if (fullscreen_) SDL_SetWindowFullscreen(sdl_->window.get(), 0);
+    SDL_HideWindow(sdl_->window.get());
   }
 }
 
@@ -431,7 +434,7 @@ int SdlDevice::MessageBox(HWND owner, const char* text, const char* caption, uin
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
   if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
   if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
-  SDL_Window* parent = owner != nullptr ? window_ : nullptr;
+  SDL_Window* parent = owner != nullptr ? sdl_->window.get() : nullptr;
   if (SDL_ShowSimpleMessageBox(flags, caption, text, parent) != 0) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
   }
@@ -442,8 +445,8 @@ void SdlDevice::DebugOutput(const char* /*text*/) {}
 
 uint32_t SdlDevice::Joystick(uint32_t id, JOYINFOEX* info) {
   // The first controller also reads as the joystick; the game's play comes through the keys.
-  if (id != JOYSTICKID1 || pads_.empty()) return JOYERR_UNPLUGGED;
-  SDL_GameController* pad = pads_.front();
+  if (id != JOYSTICKID1 || sdl_->pads.empty()) return JOYERR_UNPLUGGED;
+  SDL_GameController* pad = sdl_->pads.front().get();
   auto axis = [&](SDL_GameControllerAxis a) {
     return static_cast<DWORD>(SDL_GameControllerGetAxis(pad, a) + 32768);
   };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,8 @@
 #include "platform/device/pacer.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Rect;
-struct _SDL_GameController;
 
 struct SdlOptions {
   bool fullscreen = true;
@@ -64,7 +62,7 @@ class SdlDevice : public Device {
   bool Fullscreen() const { return fullscreen_; }
   // What Alt+Enter does.
   void ToggleFullscreen();
-  SDL_Window* Window() const { return window_; }
+  SDL_Window* Window() const;
   // SDL key code to VK code, 0 for keys the game has no code for.
   static int VirtualKey(int32_t sdlKeycode, int32_t sdlScancode);
 
@@ -116,6 +114,9 @@ class SdlDevice : public Device {
   // window's surface, noting them in rects_; true when it drew everything.
   bool DrawSurface(SDL_Surface* s, bool whole);
 
+  // SDL's handles, in owners that free them (sdl_parts.h).
+  struct Handles;
+  std::unique_ptr<Handles> sdl_;
   bool fullscreen_;
   int scale_ = kScaleAuto;
   bool sound_ = true;
@@ -125,9 +126,6 @@ class SdlDevice : public Device {
   bool swallowReturnUp_ = false;
   bool videoUp_ = false;
   std::string error_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool vsync_ = false;
   std::deque<DeviceEvent> pending_;
   bool focus_ = true;
@@ -147,7 +145,6 @@ class SdlDevice : public Device {
   bool toldFirstPicture_ = false;
   SystemRefreshSource clock_;
   FramePacer pacer_{&clock_};
-  std::vector<_SDL_GameController*> pads_;
   // Per source (d-pad, stick) and axis (x, y): -1, 0 or +1; and the arrow keys held for them.
   int padDir_[2][2] = {};
   bool padArrowDown_[4] = {};  // left, right, up, down

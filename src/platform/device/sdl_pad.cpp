@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/device/sdl.h"
+#include "platform/device/sdl_parts.h"
 #include "platform/window.h"
 
 namespace {
@@ -42,8 +43,7 @@ void SdlDevice::OpenPads() {
 }
 
 void SdlDevice::ClosePads() {
-  for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
-  pads_.clear();
+  sdl_->pads.clear();
 }
 
 void SdlDevice::PadKey(int vk, bool down) {
@@ -69,18 +69,20 @@ void SdlDevice::PadDirection(int source, int axis, int value) {
 bool SdlDevice::TranslatePad(const void* raw) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
   switch (e.type) {
-    case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-        if (std::find(pads_.begin(), pads_.end(), pad) == pads_.end()) pads_.push_back(pad);
+    case SDL_CONTROLLERDEVICEADDED: {
+      // Opening one already open gives it again, with one more reference to close.
+      sdl::GameController pad(SDL_GameControllerOpen(e.cdevice.which));
+      if (pad != nullptr &&
+          std::find(sdl_->pads.begin(), sdl_->pads.end(), pad) == sdl_->pads.end()) {
+        sdl_->pads.push_back(std::move(pad));
       }
       return true;
+    }
     case SDL_CONTROLLERDEVICEREMOVED: {
       SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which);
-      auto it = std::find(pads_.begin(), pads_.end(), pad);
-      if (it != pads_.end()) {
-        SDL_GameControllerClose(pad);
-        pads_.erase(it);
-      }
+      auto it = std::find_if(sdl_->pads.begin(), sdl_->pads.end(),
+                             [pad](const sdl::GameController& p) { return p.get() == pad; });
+      if (it != sdl_->pads.end()) sdl_->pads.erase(it);
       // Nothing stays held by a controller that is gone.
       for (int s = 0; s < 2; ++s) {
         for (int a = 0; a < 2; ++a) PadDirection(s, a, 0);

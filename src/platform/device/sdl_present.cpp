@@ -15,6 +15,7 @@
 
 #include "platform/blit.h"
 #include "platform/device/sdl.h"
+#include "platform/device/sdl_parts.h"
 
 #if defined(__linux__)
 #include <glob.h>
@@ -73,24 +74,28 @@ bool SdlDevice::OpenPath() {
   if (!wantTexture && (wantSurface || NoGraphicsDevice())) {
     if (OpenSurface()) return true;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr && !wantTexture && path_ != kSurfacePath && DrawsInSoftware(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
+  sdl::Renderer& renderer = sdl_->renderer;
+  renderer.reset(SDL_CreateRenderer(sdl_->window.get(), -1,
+                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (renderer == nullptr)
+    renderer.reset(SDL_CreateRenderer(sdl_->window.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (renderer != nullptr && !wantTexture && path_ != kSurfacePath &&
+      DrawsInSoftware(renderer.get())) {
+    renderer.reset();
     if (OpenSurface()) return true;
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer.reset(SDL_CreateRenderer(sdl_->window.get(), -1, 0));
   }
-  if (renderer_ == nullptr) {
+  if (sdl_->renderer.get() == nullptr) {
     error_ = SDL_GetError();
     return false;
   }
   path_ = kTexturePath;
   SDL_RendererInfo info;
-  vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kPageW, kPageH);
-  if (texture_ == nullptr) {
+  vsync_ = SDL_GetRendererInfo(sdl_->renderer.get(), &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  sdl_->texture.reset(SDL_CreateTexture(sdl_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, kPageW, kPageH));
+  if (sdl_->texture.get() == nullptr) {
     error_ = SDL_GetError();
     return false;
   }
@@ -100,7 +105,7 @@ bool SdlDevice::OpenPath() {
 bool SdlDevice::OpenSurface() {
   // SDL would otherwise back the window's surface with a GL texture of its own.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
   if (s == nullptr || s->format->BytesPerPixel != 4) return false;
   path_ = kSurfacePath;
   vsync_ = false;
@@ -113,37 +118,36 @@ const char* SdlDevice::PresentPath() const {
 
 void SdlDevice::ResetPresent() {
   if (path_ != kTexturePath) return;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kPageW, kPageH);
+  sdl_->texture.reset();
+  sdl_->texture.reset(SDL_CreateTexture(sdl_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, kPageW, kPageH));
   Redraw();
 }
 
 void SdlDevice::ClosePresent() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  sdl_->texture.reset();
+  sdl_->renderer.reset();
 }
 
 bool SdlDevice::Draw(int* width, int* height) {
   if (path_ == kSurfacePath) {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
     if (s == nullptr || s->w <= 0 || s->h <= 0) return false;
     DrawSurface(s, true);
     *width = s->w;
     *height = s->h;
     return true;
   }
-  if (renderer_ == nullptr || texture_ == nullptr) return false;
+  if (sdl_->renderer.get() == nullptr || sdl_->texture.get() == nullptr) return false;
   int ow = 0, oh = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
-  SDL_UpdateTexture(texture_, nullptr, argb_.data(), kPageW * 4);
+  if (SDL_GetRendererOutputSize(sdl_->renderer.get(), &ow, &oh) != 0 || ow <= 0 || oh <= 0)
+    return false;
+  SDL_UpdateTexture(sdl_->texture.get(), nullptr, argb_.data(), kPageW * 4);
   SDL_Rect dst;
   PageRect(ow, oh, Scale(), &dst.x, &dst.y, &dst.w, &dst.h);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_SetRenderDrawColor(sdl_->renderer.get(), 0, 0, 0, 255);
+  SDL_RenderClear(sdl_->renderer.get());
+  SDL_RenderCopy(sdl_->renderer.get(), sdl_->texture.get(), nullptr, &dst);
   *width = ow;
   *height = oh;
   return true;
@@ -151,15 +155,15 @@ bool SdlDevice::Draw(int* width, int* height) {
 
 void SdlDevice::Redraw() {
   if (path_ == kSurfacePath) {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
     if (s != nullptr && s->w > 0 && s->h > 0) {
       DrawSurface(s, true);
-      SDL_UpdateWindowSurface(window_);
+      SDL_UpdateWindowSurface(sdl_->window.get());
     }
     return;
   }
   int w = 0, h = 0;
-  if (Draw(&w, &h)) SDL_RenderPresent(renderer_);
+  if (Draw(&w, &h)) SDL_RenderPresent(sdl_->renderer.get());
 }
 
 bool SdlDevice::DrawSurface(SDL_Surface* s, bool whole) {
@@ -252,12 +256,13 @@ void SdlDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* pale
     }
   }
   if (path_ == kSurfacePath) {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
     if (s == nullptr || s->w <= 0 || s->h <= 0) return;
     if (DrawSurface(s, false)) {
-      SDL_UpdateWindowSurface(window_);
+      SDL_UpdateWindowSurface(sdl_->window.get());
     } else if (!rects_.empty()) {
-      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+      SDL_UpdateWindowSurfaceRects(sdl_->window.get(), rects_.data(),
+                                   static_cast<int>(rects_.size()));
     }
     return;
   }
@@ -265,22 +270,23 @@ void SdlDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* pale
                           &page_[static_cast<size_t>(first) * kPageW], kPageW, kPageW, end - first,
                           lut_.data());
   std::fill(dirty_.begin(), dirty_.end(), 0);
-  if (renderer_ == nullptr || texture_ == nullptr) return;
+  if (sdl_->renderer.get() == nullptr || sdl_->texture.get() == nullptr) return;
   int ow = 0, oh = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+  if (SDL_GetRendererOutputSize(sdl_->renderer.get(), &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
   SDL_Rect rows{0, first, kPageW, end - first};
-  SDL_UpdateTexture(texture_, &rows, &argb_[static_cast<size_t>(first) * kPageW], kPageW * 4);
+  SDL_UpdateTexture(sdl_->texture.get(), &rows, &argb_[static_cast<size_t>(first) * kPageW],
+                    kPageW * 4);
   SDL_Rect dst;
   PageRect(ow, oh, Scale(), &dst.x, &dst.y, &dst.w, &dst.h);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+  SDL_SetRenderDrawColor(sdl_->renderer.get(), 0, 0, 0, 255);
+  SDL_RenderClear(sdl_->renderer.get());
+  SDL_RenderCopy(sdl_->renderer.get(), sdl_->texture.get(), nullptr, &dst);
+  SDL_RenderPresent(sdl_->renderer.get());
 }
 
 bool SdlDevice::ReadPixels(std::vector<uint32_t>* pixels, int* width, int* height) {
   if (path_ == kSurfacePath) {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
     // The surface keeps what was drawn into it.
     if (s == nullptr || s->w <= 0 || s->h <= 0) return false;
     pixels->assign(static_cast<size_t>(s->w) * s->h, 0);
@@ -297,11 +303,11 @@ bool SdlDevice::ReadPixels(std::vector<uint32_t>* pixels, int* width, int* heigh
   int ow = 0, oh = 0;
   if (!Draw(&ow, &oh)) return false;
   pixels->assign(static_cast<size_t>(ow) * oh, 0);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), ow * 4) !=
-      0) {
+  if (SDL_RenderReadPixels(sdl_->renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(),
+                           ow * 4) != 0) {
     return false;
   }
-  SDL_RenderPresent(renderer_);
+  SDL_RenderPresent(sdl_->renderer.get());
   *width = ow;
   *height = oh;
   return true;

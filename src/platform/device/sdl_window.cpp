@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/device/sdl.h"
+#include "platform/device/sdl_parts.h"
 
 namespace {
 
@@ -56,26 +57,26 @@ void SdlDevice::WindowedSize(int* w, int* h) const {
 }
 
 void SdlDevice::ApplyMode() {
-  if (window_ == nullptr) return;
+  if (sdl_->window.get() == nullptr) return;
   SDL_Rect bounds;
   bool haveBounds = SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
   if (fullscreen_) {
-    SDL_SetWindowResizable(window_, SDL_FALSE);
-    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowResizable(sdl_->window.get(), SDL_FALSE);
+    SDL_SetWindowBordered(sdl_->window.get(), SDL_FALSE);
     // Cover the screen before asking for full screen: see Init.
     if (haveBounds) {
-      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+      SDL_SetWindowPosition(sdl_->window.get(), bounds.x, bounds.y);
+      SDL_SetWindowSize(sdl_->window.get(), bounds.w, bounds.h);
     }
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(sdl_->window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
-    SDL_SetWindowFullscreen(window_, 0);
-    SDL_SetWindowBordered(window_, SDL_TRUE);
-    SDL_SetWindowResizable(window_, SDL_TRUE);
+    SDL_SetWindowFullscreen(sdl_->window.get(), 0);
+    SDL_SetWindowBordered(sdl_->window.get(), SDL_TRUE);
+    SDL_SetWindowResizable(sdl_->window.get(), SDL_TRUE);
     int w = 0, h = 0;
     WindowedSize(&w, &h);
-    SDL_SetWindowSize(window_, w, h);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_SetWindowSize(sdl_->window.get(), w, h);
+    SDL_SetWindowPosition(sdl_->window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
   Redraw();
 }
