@@ -168,8 +168,14 @@ bool FromSdl(const uint8_t* file, size_t size, const Header& h, DecodedBitmap* o
   const SDL_Palette* pal = s->format->palette;
   if (s->format->BitsPerPixel == 8 && pal != nullptr) {
     if (pal->ncolors < 1 || pal->ncolors > 256) return false;
-    out->table.resize(static_cast<size_t>(pal->ncolors));
-    for (int i = 0; i < pal->ncolors; ++i) {
+    // SDL widens 1- and 4-bit pictures to 8 bits and then reads a colour table of 256 entries,
+    // past the file's own table into whatever follows it: keep only the entries the header
+    // declares, so the table does not depend on the bytes after it.
+    const int entries = h.bits < 8 && static_cast<uint32_t>(pal->ncolors) > h.colors
+                            ? static_cast<int>(h.colors)
+                            : pal->ncolors;
+    out->table.resize(static_cast<size_t>(entries));
+    for (int i = 0; i < entries; ++i) {
       out->table[i] = PALETTEENTRY{pal->colors[i].r, pal->colors[i].g, pal->colors[i].b, 0};
     }
     const sdl::SurfaceLock lock(s.get());

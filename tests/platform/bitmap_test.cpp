@@ -5,6 +5,7 @@
 
 #include "bmp_builder.h"
 #include "fixture.h"
+#include "platform/bmp_decode.h"
 #include "test_files.h"
 
 namespace {
@@ -147,6 +148,28 @@ TEST_F(Bitmaps, TheLargestPictureAndTrailingBytesAreTaken) {
   EXPECT_EQ(info.bmWidth, good.w);
   EXPECT_EQ(info.bmHeight, good.h);
   DeleteObject(bmp);
+}
+
+// SDL widens 1- and 4-bit pictures to 8 bits and reads 256 table entries, past the file's
+// table into the pixels and whatever follows them.
+TEST(BmpDecode, ALowDepthTableHoldsWhatTheHeaderDeclares) {
+  for (uint16_t bits : {1, 4}) {
+    SCOPED_TRACE(bits);
+    BmpBuilder b;
+    b.width = 4, b.height = 1, b.bits = bits;
+    b.table.assign(size_t{1} << bits, kFour[3]);  // no count in the header: all 2^bits entries
+    b.pixels = {bits == 1 ? uint8_t{0b10100000} : uint8_t{0x10}, 0, 0, 0};
+    std::vector<uint8_t> file = b.File();
+    const size_t extent = platform::BmpFileExtent(file.data(), file.size());
+    ASSERT_EQ(extent, file.size());
+    file.resize(file.size() + 2048, 0xAB);
+    platform::DecodedBitmap whole, cut;
+    ASSERT_TRUE(platform::DecodeBmpFile(file.data(), file.size(), &whole));
+    ASSERT_TRUE(platform::DecodeBmpFile(file.data(), extent, &cut));
+    EXPECT_EQ(whole.table.size(), b.table.size());
+    EXPECT_EQ(cut.table.size(), b.table.size());
+    EXPECT_EQ(whole.indices, cut.indices);
+  }
 }
 
 TEST_F(Bitmaps, PackedDibResourceDecodes) {
