@@ -156,14 +156,6 @@ class IDirectSound {
 using LPDIRECTSOUND = IDirectSound*;
 
 // Creates the sound system on the current device's audio stream. device must be null (the
-// default device) and outer null. Fails (with *sound null) when there is no device, when the
-// device has no audio, or when a sound system already exists.
+// default device) and outer null. Fails (with *sound null) when the device has no audio, or when
+// a sound system already exists.
 HRESULT DirectSoundCreate(GUID* device, IDirectSound** sound, void* outer);
-
-// ---------------------------------------------------------------------------------------------
-// Fault injection for tests and tools: a buffer made lost, as after a device reset. It stops;
-// Play and SetCurrentPosition then fail with DSERR_BUFFERLOST, and GetStatus shows
-// DSBSTATUS_BUFFERLOST, until Restore.
-void InjectSoundBufferLoss(IDirectSoundBuffer* buffer);
-// Every buffer and duplicate of the current sound system lost at once.
-void InjectSoundBufferLossAll();

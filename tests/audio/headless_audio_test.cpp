@@ -164,7 +164,7 @@ TEST_F(HeadlessAudio, LossScriptedOnTheClock) {
   Create();
   IDirectSoundBuffer* b = Buffer(2, 16, 44100, 4 * 44100, 0x01);
   b->Play(0, 0, DSBPLAY_LOOPING);
-  dev.At(500, [] { InjectSoundBufferLossAll(); });
+  dev.At(500, [this] { dev.LoseSoundBuffers(); });
   dev.Advance(600);
   EXPECT_FALSE(IsPlaying(b));
   EXPECT_EQ(PlayCursor(b), 4u * 22050);  // where it was when lost

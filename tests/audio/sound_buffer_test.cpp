@@ -401,7 +401,7 @@ TEST_F(SoundTest, LostBufferRefusesToPlayUntilRestored) {
   other->Play(0, 0, DSBPLAY_LOOPING);
   stream.Render(10);
 
-  InjectSoundBufferLoss(b);
+  stream.LoseSoundBuffer(b);
   DWORD status = 0;
   b->GetStatus(&status);
   EXPECT_EQ(status, DSBSTATUS_BUFFERLOST);  // stopped too
@@ -422,7 +422,7 @@ TEST_F(SoundTest, LostBufferRefusesToPlayUntilRestored) {
   // Every buffer and duplicate at once.
   ASSERT_EQ(ds->DuplicateSoundBuffer(other, &dup), DS_OK);
   dup->Play(0, 0, 0);
-  InjectSoundBufferLossAll();
+  stream.LoseSoundBuffers();
   for (IDirectSoundBuffer* x : {b, other, dup}) {
     EXPECT_FALSE(IsPlaying(x));
     EXPECT_EQ(x->Play(0, 0, 0), DSERR_BUFFERLOST);

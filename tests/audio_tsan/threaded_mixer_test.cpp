@@ -146,7 +146,7 @@ TEST(ThreadedMixer, RingStreamsExactlyWhileEffectsChurn) {
       e->SetCurrentPosition(0);
     }
     if (k % 50 == 0) {
-      InjectSoundBufferLoss(e);
+      stream.LoseSoundBuffer(e);
       e->Restore();
     }
     std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -92,7 +92,7 @@ TEST_F(EffectsTest, ARefillAfterALossNeverWritesPastTheBuffer) {
   const char* name = File("grow.wav", SimpleWav(Pattern(1000, 1)));
   ASSERT_EQ(SoundLoadFile(name, 1), 1);
   File("grow.wav", SimpleWav(Pattern(5000, 2)));  // the file has grown since it was loaded
-  InjectSoundBufferLossAll();
+  dev_.LoseSoundBuffers();
   SoundPlay(1, 2);
   EXPECT_TRUE(Playing(SoundSlots[1].Buffer));
   EXPECT_EQ(Contents(SoundSlots[1].Buffer, 0, 1000), Cut(Pattern(5000, 2), 1000));
@@ -270,7 +270,7 @@ TEST_F(EffectsTest, ALostBufferIsRestoredRefilledAndPlayed) {
   IDirectSoundBuffer* ring = SoundSlots[0].Buffer;
   SoundPlay(0, 4);
   dev_.Advance(50);
-  InjectSoundBufferLossAll();
+  dev_.LoseSoundBuffers();
   SoundPlay(1, 2);
   EXPECT_TRUE(Playing(fx));
   EXPECT_EQ(Contents(fx, 0, 11025), sound);
@@ -282,7 +282,7 @@ TEST_F(EffectsTest, ALostBufferIsRestoredRefilledAndPlayed) {
 
   // A ring that cannot be refilled from its resource is given up; the effects play on.
   ClearResources();
-  InjectSoundBufferLossAll();
+  dev_.LoseSoundBuffers();
   SoundPlay(1, 2);
   EXPECT_EQ(SoundSlots[0].Buffer, nullptr);
   EXPECT_TRUE(Playing(fx));

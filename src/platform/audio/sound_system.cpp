@@ -420,10 +420,14 @@ void EndSoundSystem() {
 
 }  // namespace audio
 
-void InjectSoundBufferLoss(IDirectSoundBuffer* buffer) {
-  if (auto* b = dynamic_cast<audio::SoundBuffer*>(buffer)) b->MarkLost();
+namespace audio {
+
+void LoseBuffer(IDirectSoundBuffer* buffer) {
+  if (auto* b = dynamic_cast<SoundBuffer*>(buffer)) b->MarkLost();
 }
 
-void InjectSoundBufferLossAll() {
-  if (audio::g_current) audio::g_current->LoseAll();
+void LoseAllBuffers() {
+  if (g_current) g_current->LoseAll();
 }
+
+}  // namespace audio

@@ -16,4 +16,10 @@ HRESULT CreateSoundSystem(Device* device, IDirectSound** sound);
 // closes. For a reset of the platform between tests.
 void EndSoundSystem();
 
+// A buffer made lost, as after a device reset: it stops; Play and SetCurrentPosition then fail
+// with DSERR_BUFFERLOST, and GetStatus shows DSBSTATUS_BUFFERLOST, until Restore.
+void LoseBuffer(IDirectSoundBuffer* buffer);
+// Every buffer and duplicate of the current sound system lost at once.
+void LoseAllBuffers();
+
 }  // namespace audio

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audio/sound_system.h"
 #include "platform/internal.h"
 #include "platform/window.h"
 
@@ -86,6 +87,14 @@ void HeadlessDevice::LoseSurfaces(uint32_t atMs, int restoreFailures) {
 void HeadlessDevice::LoseSurfacesNow(int restoreFailures) {
   restoreFailures_ = restoreFailures;
   platform::LoseAllSurfaces();
+}
+
+void HeadlessDevice::LoseSoundBuffer(IDirectSoundBuffer* buffer) {
+  audio::LoseBuffer(buffer);
+}
+
+void HeadlessDevice::LoseSoundBuffers() {
+  audio::LoseAllBuffers();
 }
 
 void HeadlessDevice::SetBlitterBusy(int calls) {

@@ -27,6 +27,8 @@
 
 #include "platform/device/device.h"
 
+class IDirectSoundBuffer;
+
 class HeadlessDevice : public Device {
  public:
   struct Box {
@@ -62,6 +64,9 @@ class HeadlessDevice : public Device {
 
   // Faults, from now on.
   void LoseSurfacesNow(int restoreFailures = 0);
+  // Sound buffers lost, as after a device reset, until restored: one, or every one there is.
+  void LoseSoundBuffer(IDirectSoundBuffer* buffer);
+  void LoseSoundBuffers();
   void SetBlitterBusy(int calls);          // the next `calls` blitter calls: DDERR_WASSTILLDRAWING
   void FailReads(int count);               // the next `count` reads fail
   void FailReadsOf(const char* fileName);  // every read of that file (base name, any case)
