@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SoundPlay(1, 2);
     SoundPlay(1, 2);
     fuzz::Device().Advance(20);
-    InjectSoundBufferLossAll();
+    fuzz::Device().LoseSoundBuffers();
     SoundPlay(1, 1);
     fuzz::Device().Advance(20);
     SoundStopAll();
