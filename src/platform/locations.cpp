@@ -131,7 +131,9 @@ std::FILE* OpenUserFile(const char* name) {
     std::string path = Join(dir, name);
     file = std::fopen(path.c_str(), "rb");
     if (file != nullptr) {
-      Report("reading " + path + "; it will be saved to " + at.userDir);
+      static bool told = false;  // the table is read again each time it is shown
+      if (!told) Report("reading " + path + "; it will be saved to " + at.userDir);
+      told = true;
       return file;
     }
   }
