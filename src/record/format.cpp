@@ -1,0 +1,410 @@
+#include "record/format.h"
+
+#include <sstream>
+
+#include "record/keys.h"
+
+namespace rec {
+namespace {
+
+constexpr int kFramesPerLine = 20;
+// The table file is 380 bytes; a longer one is read only that far, but is kept whole up to this.
+constexpr size_t kMaxScoreBytes = 4096;
+
+struct KindName {
+  MessageKind Kind;
+  const char* Name;
+};
+constexpr KindName kKinds[] = {
+    {MessageKind::KeyDown, "down"},      {MessageKind::KeyUp, "up"},    {MessageKind::Char, "char"},
+    {MessageKind::Focus, "focus"},       {MessageKind::Close, "close"}, {MessageKind::Quit, "quit"},
+    {MessageKind::LoseSurfaces, "lost"},
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+class Parser {
+ public:
+  Parser(Recording& out, std::string& error) : out_(out), error_(error) {}
+
+  bool Fail(const std::string& why) {
+    error_ = "line " + std::to_string(lineNo_) + ": " + why;
+    return false;
+  }
+
+  bool Number(const std::string& word, const char* what, uint32_t& value) {
+    if (!ParseNumber(word, value)) return Fail("bad " + std::string(what) + " \"" + word + "\"");
+    return true;
+  }
+
+  // The frame a line names must be the frame the run has reached.
+  bool FrameHere(const std::string& word) {
+    uint32_t frame = 0;
+    if (!Number(word, "frame number", frame)) return false;
+    if (frame != Frames()) {
+      return Fail("frame " + word + " out of order: the recording is at frame " +
+                  std::to_string(Frames()));
+    }
+    return true;
+  }
+
+  uint32_t Frames() const { return static_cast<uint32_t>(out_.FrameStart.size()); }
+
+  bool Line(const std::string& raw) {
+    ++lineNo_;
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    if (lineNo_ == 1) return Header(line, w);
+    if (w.empty() || w[0][0] == '#') return true;
+    if (out_.Ended) return Fail("\"" + w[0] + "\" after the end");
+    const std::string& verb = w[0];
+    auto args = [&](size_t n) {
+      if (w.size() != n + 1) {
+        return Fail(verb + " takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s"));
+      }
+      return true;
+    };
+    if (verb == "focus" || verb == "scores") {
+      if (started_) return Fail(verb + " belongs before the run's first clock or frame");
+      if (!args(1)) return false;
+      if (verb == "focus") {
+        if (w[1] != "0" && w[1] != "1") return Fail("focus takes 0 or 1");
+        out_.Focus = w[1] == "1";
+        return true;
+      }
+      return Scores(w[1]);
+    }
+    if (verb == "tick") {
+      uint32_t v = 0;
+      if (!args(1) || !Number(w[1], "tick count", v)) return false;
+      out_.Ticks.push_back(v);
+      return true;
+    }
+    started_ = true;
+    if (verb == "clock") {
+      uint32_t v = 0;
+      if (!args(1) || !Number(w[1], "time", v)) return false;
+      if (polled_) return Fail("clock after the first frame or message");
+      out_.StartClock.push_back(v);
+      return true;
+    }
+    polled_ = true;
+    if (verb == "f") return FrameTimes(w);
+    if (verb == "idle") {
+      if (!args(1) || !Number(w[1], "idle count", out_.FirstIdle)) return false;
+      if (Frames() != 0 || idleSeen_) return Fail("idle belongs just before the first frame");
+      idleSeen_ = true;
+      return true;
+    }
+    if (verb == "m") return MessageLine(w);
+    if (verb == "r") {
+      uint32_t v = 0;
+      if (!args(2) || !FrameHere(w[1]) || !Number(w[2], "time", v)) return false;
+      if (messageAtFrame_) return Fail("r after a message of the same frame");
+      out_.AfterFrame.push_back({Frames(), v});
+      return true;
+    }
+    if (verb == "c") {
+      if (!args(2) || !FrameHere(w[1])) return false;
+      if (w[2].size() != 8) return Fail("a checksum has 8 hex digits");
+      uint32_t sum = 0;
+      for (char c : w[2]) {
+        int d = HexDigit(c);
+        if (d < 0) return Fail("a checksum has 8 hex digits");
+        sum = sum << 4 | static_cast<uint32_t>(d);
+      }
+      if (!out_.Checks.empty() && out_.Checks.back().Frame == Frames()) {
+        return Fail("a second checksum for frame " + w[1]);
+      }
+      out_.Checks.push_back({Frames(), sum});
+      return true;
+    }
+    if (verb == "end") {
+      if (!args(1) || !FrameHere(w[1])) return false;
+      out_.Ended = true;
+      out_.EndFrames = Frames();
+      return true;
+    }
+    return Fail("unknown line \"" + verb + "\"");
+  }
+
+  bool Header(const std::string& line, const std::vector<std::string>& w) {
+    const std::string name = kFormatName;
+    if (w.empty() || w[0] != name) {
+      error_ = "not a Vortane recording (its first line must be \"" + name + " " +
+               std::to_string(kFormatVersion) + "\")";
+      return false;
+    }
+    if (w.size() != 2 || w[1] != std::to_string(kFormatVersion)) {
+      std::string version = line.substr(std::min(line.size(), name.size()));
+      while (!version.empty() && version.front() == ' ') version.erase(0, 1);
+      error_ = "recording format version \"" + version +
+               "\" is not known to this build (it reads " + std::to_string(kFormatVersion) + ")";
+      return false;
+    }
+    return true;
+  }
+
+  bool Scores(const std::string& text) {
+    if (scoresSeen_) return Fail("a second scores line");
+    scoresSeen_ = true;
+    if (text == "none") return true;
+    if (text.size() % 2 != 0 || text.size() / 2 > kMaxScoreBytes) {
+      return Fail("scores takes \"none\" or up to " + std::to_string(kMaxScoreBytes) +
+                  " bytes in hex");
+    }
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < text.size(); i += 2) {
+      int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+      if (hi < 0 || lo < 0) return Fail("scores: \"" + text.substr(i, 2) + "\" is not hex");
+      bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));
+    }
+    out_.Scores = std::move(bytes);
+    return true;
+  }
+
+  bool FrameTimes(const std::vector<std::string>& w) {
+    if (w.size() < 3) return Fail("f takes a frame number, its start time and later deltas");
+    uint32_t first = 0;
+    if (!Number(w[1], "frame number", first)) return false;
+    if (first != Frames() + 1) {
+      return Fail("frame " + w[1] + " out of order: the next frame is " +
+                  std::to_string(Frames() + 1));
+    }
+    uint32_t start = 0;
+    if (!Number(w[2], "time", start)) return false;
+    uint64_t t = start;
+    if (!out_.FrameStart.empty() && t < out_.FrameStart.back()) {
+      return Fail("frame " + w[1] + " starts before the frame before it");
+    }
+    out_.FrameStart.push_back(start);
+    for (size_t i = 3; i < w.size(); ++i) {
+      uint32_t delta = 0;
+      if (!Number(w[i], "time step", delta)) return false;
+      t += delta;
+      if (t > UINT32_MAX) return Fail("frame times beyond 2^32 ms");
+      out_.FrameStart.push_back(static_cast<uint32_t>(t));
+    }
+    messageAtFrame_ = false;
+    lastIdle_ = 0;
+    return true;
+  }
+
+  bool MessageLine(const std::vector<std::string>& w) {
+    if (w.size() < 4) return Fail("m takes a frame number, an idle count and a message");
+    Message m;
+    if (!FrameHere(w[1]) || !Number(w[2], "idle count", m.Idle)) return false;
+    m.Frame = Frames();
+    if (messageAtFrame_ && m.Idle < lastIdle_) return Fail("idle count goes back");
+    const std::string& kind = w[3];
+    bool known = false;
+    for (const KindName& k : kKinds) {
+      if (kind == k.Name) {
+        m.Kind = k.Kind;
+        known = true;
+      }
+    }
+    if (!known) return Fail("unknown message \"" + kind + "\"");
+    bool takesValue = m.Kind != MessageKind::Close && m.Kind != MessageKind::LoseSurfaces;
+    if (w.size() != (takesValue ? 5u : 4u)) {
+      return Fail(kind + (takesValue ? " takes one value" : " takes no value"));
+    }
+    switch (m.Kind) {
+      case MessageKind::KeyDown:
+      case MessageKind::KeyUp:
+        m.Value = KeyCode(w[4]);
+        if (m.Value < 0) return Fail("unknown key \"" + w[4] + "\"");
+        break;
+      case MessageKind::Char:
+        m.Value = CharCode(w[4]);
+        if (m.Value < 0) return Fail("bad character \"" + w[4] + "\"");
+        break;
+      case MessageKind::Focus:
+        if (w[4] != "0" && w[4] != "1") return Fail("focus takes 0 or 1");
+        m.Value = w[4] == "1" ? 1 : 0;
+        break;
+      case MessageKind::Quit: {
+        uint32_t code = 0;
+        if (!Number(w[4], "exit code", code) || code > INT32_MAX) return Fail("bad exit code");
+        m.Value = static_cast<int32_t>(code);
+        break;
+      }
+      case MessageKind::Close:
+      case MessageKind::LoseSurfaces:
+        break;
+    }
+    messageAtFrame_ = true;
+    lastIdle_ = m.Idle;
+    out_.Messages.push_back(m);
+    return true;
+  }
+
+  int lineNo_ = 0;
+
+ private:
+  Recording& out_;
+  std::string& error_;
+  bool started_ = false;  // past the settings at the top
+  bool polled_ = false;   // past the clock reads before the first poll
+  bool scoresSeen_ = false;
+  bool idleSeen_ = false;
+  bool messageAtFrame_ = false;
+  uint32_t lastIdle_ = 0;
+};
+
+}  // namespace
+
+bool ParseRecording(std::istream& in, Recording& out, std::string& error, bool allowCut) {
+  out = Recording{};
+  Parser parser(out, error);
+  std::string line;
+  bool any = false;
+  while (std::getline(in, line)) {
+    any = true;
+    if (!parser.Line(line)) return false;
+  }
+  if (!any) {
+    error = "the recording is empty";
+    return false;
+  }
+  if (!out.Ended && !allowCut) {
+    error = "the recording is cut short: no \"end\" line after " +
+            std::to_string(out.FrameStart.size()) + " frames";
+    return false;
+  }
+  if (!out.Ended) out.EndFrames = static_cast<uint32_t>(out.FrameStart.size());
+  return true;
+}
+
+std::string MessageText(const Message& m) {
+  std::string kind;
+  for (const KindName& k : kKinds) {
+    if (k.Kind == m.Kind) kind = k.Name;
+  }
+  switch (m.Kind) {
+    case MessageKind::KeyDown:
+    case MessageKind::KeyUp:
+      return kind + " " + KeyName(m.Value);
+    case MessageKind::Char:
+      return kind + " " + CharName(m.Value);
+    case MessageKind::Focus:
+    case MessageKind::Quit:
+      return kind + " " + std::to_string(m.Value);
+    case MessageKind::Close:
+    case MessageKind::LoseSurfaces:
+      break;
+  }
+  return kind;
+}
+
+void RecordingWriter::Line(const std::string& text) {
+  if (std::fputs(text.c_str(), file_) == EOF || std::fputc('\n', file_) == EOF) failed_ = true;
+}
+
+void RecordingWriter::FlushFrames() {
+  if (pendingFrames_ == 0) return;
+  Line(frameLine_);
+  frameLine_.clear();
+  pendingFrames_ = 0;
+  if (std::fflush(file_) != 0) failed_ = true;
+}
+
+void RecordingWriter::Begin(bool focus, const std::optional<std::vector<uint8_t>>& scores) {
+  Line(std::string(kFormatName) + " " + std::to_string(kFormatVersion));
+  Line(std::string("focus ") + (focus ? "1" : "0"));
+  std::string hex = "scores ";
+  if (!scores) {
+    hex += "none";
+  } else {
+    static const char kHex[] = "0123456789abcdef";
+    for (uint8_t b : *scores) {
+      hex += kHex[b >> 4];
+      hex += kHex[b & 15];
+    }
+  }
+  Line(hex);
+}
+
+void RecordingWriter::Tick(uint32_t value) {
+  FlushFrames();
+  Line("tick " + std::to_string(value));
+}
+
+void RecordingWriter::StartClock(uint32_t ms) {
+  Line("clock " + std::to_string(ms));
+}
+
+void RecordingWriter::FirstIdle(uint32_t passes) {
+  Line("idle " + std::to_string(passes));
+}
+
+void RecordingWriter::Frame(uint32_t startMs) {
+  ++frames_;
+  if (pendingFrames_ == 0) {
+    frameLine_ = "f " + std::to_string(frames_) + " " + std::to_string(startMs);
+  } else {
+    frameLine_ += " " + std::to_string(startMs - lastStart_);
+  }
+  lastStart_ = startMs;
+  if (++pendingFrames_ >= kFramesPerLine) FlushFrames();
+}
+
+void RecordingWriter::Take(const Message& m) {
+  FlushFrames();
+  Line("m " + std::to_string(m.Frame) + " " + std::to_string(m.Idle) + " " + MessageText(m));
+  if (std::fflush(file_) != 0) failed_ = true;
+}
+
+void RecordingWriter::AfterFrame(uint32_t ms) {
+  FlushFrames();
+  Line("r " + std::to_string(frames_) + " " + std::to_string(ms));
+}
+
+void RecordingWriter::Check(uint32_t sum) {
+  FlushFrames();
+  char text[40];
+  std::snprintf(text, sizeof text, "c %u %08x", frames_, sum);
+  Line(text);
+}
+
+void RecordingWriter::End() {
+  FlushFrames();
+  Line("end " + std::to_string(frames_));
+  if (std::fflush(file_) != 0) failed_ = true;
+}
+
+bool WriteRecording(const Recording& r, std::FILE* file) {
+  RecordingWriter w(file);
+  w.Begin(r.Focus, r.Scores);
+  for (uint32_t t : r.Ticks) w.Tick(t);
+  for (uint32_t t : r.StartClock) w.StartClock(t);
+  size_t m = 0, a = 0, c = 0;
+  for (uint32_t frame = 0;; ++frame) {
+    if (frame == 1) w.FirstIdle(r.FirstIdle);
+    if (frame > 0) w.Frame(r.FrameStart[frame - 1]);
+    for (; c < r.Checks.size() && r.Checks[c].Frame <= frame; ++c) {
+      if (r.Checks[c].Frame == frame) w.Check(r.Checks[c].Sum);
+    }
+    for (; a < r.AfterFrame.size() && r.AfterFrame[a].Frame <= frame; ++a) {
+      if (r.AfterFrame[a].Frame == frame) w.AfterFrame(r.AfterFrame[a].Ms);
+    }
+    for (; m < r.Messages.size() && r.Messages[m].Frame <= frame; ++m) {
+      Message msg = r.Messages[m];
+      msg.Frame = frame;
+      w.Take(msg);
+    }
+    if (frame >= r.FrameStart.size()) break;
+  }
+  if (r.Ended) w.End();
+  return !w.Failed() && std::fflush(file) == 0;
+}
+
+}  // namespace rec

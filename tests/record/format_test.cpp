@@ -1,0 +1,153 @@
+// The recording format: what the writer writes reads back the same, and every kind of damage is
+// refused with a reason that names its line.
+#include "record/format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "record/keys.h"
+
+namespace {
+
+using rec::MessageKind;
+
+bool Parse(const std::string& text, rec::Recording& r, std::string& error, bool cut = false) {
+  std::istringstream in(text);
+  return rec::ParseRecording(in, r, error, cut);
+}
+
+std::string Write(const rec::Recording& r) {
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&data, &size);
+  EXPECT_TRUE(rec::WriteRecording(r, f));
+  std::fclose(f);
+  std::string text(data, size);
+  std::free(data);
+  return text;
+}
+
+TEST(RecordingFormat, WrittenRecordingReadsBackTheSame) {
+  rec::Recording r;
+  r.Focus = false;
+  r.Scores = std::vector<uint8_t>{0x00, 0x7f, 0xff, 0x10};
+  r.Ticks = {4000000000u};
+  r.StartClock = {250, 251};
+  r.FirstIdle = 31;
+  for (uint32_t f = 0; f < 45; ++f) r.FrameStart.push_back(282 + f * 33 + (f % 3 == 0));
+  r.Messages = {
+      {0, 3, MessageKind::Focus, 1},  {2, 0, MessageKind::KeyDown, 38},
+      {2, 0, MessageKind::Char, ' '}, {2, 4, MessageKind::KeyUp, 186},
+      {2, 4, MessageKind::Char, 13},  {30, 1, MessageKind::LoseSurfaces, 0},
+      {44, 9, MessageKind::Quit, 7},  {45, 0, MessageKind::KeyDown, 'Q'},
+      {45, 2, MessageKind::Close, 0},
+  };
+  r.AfterFrame = {{2, 400}, {40, 1600}};
+  r.Checks = {{20, 0xdeadbeef}, {40, 0x00000001}};
+  r.Ended = true;
+  r.EndFrames = 45;
+
+  std::string text = Write(r);
+  EXPECT_EQ(text.rfind("vortane-recording 1\n", 0), 0u) << text;
+  rec::Recording back;
+  std::string error;
+  ASSERT_TRUE(Parse(text, back, error)) << error << "\n" << text;
+  EXPECT_EQ(back.Focus, r.Focus);
+  EXPECT_EQ(back.Scores, r.Scores);
+  EXPECT_EQ(back.Ticks, r.Ticks);
+  EXPECT_EQ(back.StartClock, r.StartClock);
+  EXPECT_EQ(back.FirstIdle, r.FirstIdle);
+  EXPECT_EQ(back.FrameStart, r.FrameStart);
+  ASSERT_EQ(back.Messages.size(), r.Messages.size());
+  for (size_t i = 0; i < r.Messages.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.Messages[i].Frame, r.Messages[i].Frame);
+    EXPECT_EQ(back.Messages[i].Idle, r.Messages[i].Idle);
+    EXPECT_EQ(back.Messages[i].Kind, r.Messages[i].Kind);
+    EXPECT_EQ(back.Messages[i].Value, r.Messages[i].Value);
+  }
+  ASSERT_EQ(back.AfterFrame.size(), 2u);
+  EXPECT_EQ(back.AfterFrame[1].Frame, 40u);
+  EXPECT_EQ(back.AfterFrame[1].Ms, 1600u);
+  ASSERT_EQ(back.Checks.size(), 2u);
+  EXPECT_EQ(back.Checks[0].Sum, 0xdeadbeefu);
+  EXPECT_TRUE(back.Ended);
+  EXPECT_EQ(back.EndFrames, 45u);
+  // The same text again: nothing is lost or reordered on the way.
+  EXPECT_EQ(Write(back), text);
+}
+
+TEST(RecordingFormat, DamageIsRefusedWithItsReason) {
+  const std::string head = "vortane-recording 1\n";
+  const std::pair<std::string, const char*> bad[] = {
+      {"", "the recording is empty"},
+      {"vortane-recording 2\n", "version \"2\" is not known"},
+      {"vortane-recording\n", "version \"\" is not known"},
+      {"#!/bin/sh\n", "not a Vortane recording"},
+      {head + "f 1 40 33\n", "cut short: no \"end\" line after 2 frames"},
+      {head + "f 1 40\nm 1 0 down Up\nend", "line 4: end takes 1 value"},
+      {head + "m 0 0 down Sideways\nend 0\n", "line 2: unknown key \"Sideways\""},
+      {head + "m 0 0 down 256\nend 0\n", "line 2: unknown key"},
+      {head + "m 0 0 char \x01\nend 0\n", "line 2: bad character"},
+      {head + "m 0 0 wave hello\nend 0\n", "line 2: unknown message \"wave\""},
+      {head + "m 0 0 close now\nend 0\n", "line 2: close takes no value"},
+      {head + "m 0 0 focus 2\nend 0\n", "line 2: focus takes 0 or 1"},
+      {head + "f 1 40 33\nm 1 0 down Up\nend 2\n", "line 3: frame 1 out of order"},
+      {head + "f 2 40\nend 1\n", "line 2: frame 2 out of order: the next frame is 1"},
+      {head + "f 1 40\nf 2 39\n", "line 3: frame 2 starts before the frame before it"},
+      {head + "f 1 40 4294967295\n", "line 2: frame times beyond"},
+      {head + "f 1 40\nm 99999999999 0 up Up\n", "line 3: bad frame number"},
+      {head + "f 1 40\nm 4000000000 0 up Up\n", "line 3: frame 4000000000 out of order"},
+      {head + "f 1 40\nm 1 5 up Up\nm 1 4 up Up\n", "line 4: idle count goes back"},
+      {head + "f 1 40\nm 1 0 up Up\nr 1 50\n", "line 4: r after a message"},
+      {head + "f 1 40\nclock 5\n", "line 3: clock after the first frame"},
+      {head + "clock 5\nscores none\n", "line 3: scores belongs before"},
+      {head + "scores none\nscores none\n", "line 3: a second scores line"},
+      {head + "scores 0g\n", "line 2: scores: \"0g\" is not hex"},
+      {head + "scores abc\n", "line 2: scores takes"},
+      {head + "f 1 40\nidle 3\n", "line 3: idle belongs just before the first frame"},
+      {head + "f 1 40\nc 1 1234567\n", "line 3: a checksum has 8 hex digits"},
+      {head + "f 1 40\nc 1 1234567z\n", "line 3: a checksum has 8 hex digits"},
+      {head + "f 1 40\nend 1\nm 1 0 up Up\n", "line 4: \"m\" after the end"},
+      {head + "jump 3\n", "line 2: unknown line \"jump\""},
+  };
+  for (const auto& [text, want] : bad) {
+    rec::Recording r;
+    std::string error;
+    EXPECT_FALSE(Parse(text, r, error)) << text;
+    EXPECT_NE(error.find(want), std::string::npos) << text << "\ngave: " << error;
+  }
+}
+
+TEST(RecordingFormat, CutRecordingPlaysWhenAskedTo) {
+  rec::Recording r;
+  std::string error;
+  ASSERT_TRUE(
+      Parse("vortane-recording 1\n# made by hand\r\n\nf 1 40 33\nm 2 0 down Up\n", r, error, true))
+      << error;
+  EXPECT_FALSE(r.Ended);
+  EXPECT_EQ(r.EndFrames, 2u);
+  EXPECT_EQ(r.Messages.size(), 1u);
+  EXPECT_TRUE(r.Focus);
+  EXPECT_FALSE(r.Scores.has_value());
+}
+
+TEST(RecordingKeys, NamesReadBackAsTheirCodes) {
+  for (int32_t vk = 1; vk < 256; ++vk) {
+    EXPECT_EQ(rec::KeyCode(rec::KeyName(vk)), vk) << rec::KeyName(vk);
+  }
+  for (int32_t ch = 0; ch < 256; ++ch) {
+    EXPECT_EQ(rec::CharCode(rec::CharName(ch)), ch) << rec::CharName(ch);
+  }
+  EXPECT_EQ(rec::KeyName(38), "Up");
+  EXPECT_EQ(rec::KeyName('Q'), "Q");
+  EXPECT_EQ(rec::KeyName(186), "186");
+  EXPECT_EQ(rec::KeyName(7), "07");
+  EXPECT_EQ(rec::CharName('a'), "a");
+  EXPECT_EQ(rec::CharName(' '), "Space");
+  EXPECT_EQ(rec::CharName(13), "13");
+}
+
+}  // namespace
