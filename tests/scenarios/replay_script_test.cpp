@@ -84,7 +84,7 @@ TEST(ReplayScript, KeyNames) {
       {"Space", 32}, {"Return", 13}, {"Back", 8},  {"Alt", 18},   {"Escape", 27},
       {"F1", 112},   {"F11", 122},   {"F12", 123}, {"Num2", 98},  {"Num4", 100},
       {"Num6", 102}, {"Num8", 104},  {"q", 'Q'},   {"Z", 'Z'},    {"0", '0'},
-      {"F13", -1},   {"Num5", -1},   {"Ctrl", -1}, {"", -1},      {"ab", -1},
+      {"F13", -1},   {"Win", -1},    {"Ctrl", 17}, {"", -1},      {"ab", -1},
   };
   for (const auto& [name, code] : keys) EXPECT_EQ(replay::KeyCode(name), code) << name;
 }
@@ -97,7 +97,7 @@ TEST(ReplayScript, BadLinesNameTheirLine) {
       {"at 10", "line 1: missing event"},
       {"at 10 jump", "line 1: unknown event"},
       {"at 10 down", "line 1: down needs a key"},
-      {"at 10 press Ctrl", "line 1: unknown key"},
+      {"at 10 press Win", "line 1: unknown key"},
       {"at 10 focus 2", "line 1: focus takes 0 or 1"},
       {"at 10 quit now", "line 1: quit takes no argument"},
       {"at 10 shot", "line 1: shot needs a file name"},

@@ -1,76 +1,9 @@
 #include "script.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <sstream>
 
 namespace replay {
-namespace {
-
-struct NamedKey {
-  const char* Name;
-  int32_t Code;
-};
-
-// Virtual-key codes as the window procedure reads them.
-constexpr NamedKey kKeys[] = {
-    {"Up", 38},     {"Down", 40},  {"Left", 37}, {"Right", 39},  {"Shift", 16}, {"Space", 32},
-    {"Return", 13}, {"Back", 8},   {"Alt", 18},  {"Escape", 27}, {"Num2", 98},  {"Num4", 100},
-    {"Num6", 102},  {"Num8", 104}, {"F1", 112},  {"F2", 113},    {"F3", 114},   {"F4", 115},
-    {"F5", 116},    {"F6", 117},   {"F7", 118},  {"F8", 119},    {"F9", 120},   {"F10", 121},
-    {"F11", 122},   {"F12", 123},
-};
-
-bool EqualNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return i == a.size() && !b[i];
-}
-
-}  // namespace
-
-bool ParseNumber(const std::string& text, uint32_t& out) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > UINT32_MAX) return false;
-  out = static_cast<uint32_t>(v);
-  return true;
-}
-
-int32_t KeyCode(const std::string& name) {
-  for (const NamedKey& k : kKeys) {
-    if (EqualNoCase(name, k.Name)) return k.Code;
-  }
-  if (name.size() == 1) {
-    unsigned char c = static_cast<unsigned char>(name[0]);
-    if (std::isalpha(c)) return std::toupper(c);  // VK_A..VK_Z are the capital letters
-    if (std::isdigit(c)) return c;                // VK_0..VK_9 are the digit characters
-  }
-  return -1;
-}
-
-int32_t CharCode(const std::string& text) {
-  if (text.size() == 1) {
-    unsigned char c = static_cast<unsigned char>(text[0]);
-    return (c >= 32 && c < 127) ? c : -1;
-  }
-  if (EqualNoCase(text, "Space")) return 32;
-  if (EqualNoCase(text, "Return")) return 13;
-  if (EqualNoCase(text, "Back")) return 8;
-  uint32_t code = 0;
-  if (ParseNumber(text, code) && code <= 255) return static_cast<int32_t>(code);
-  return -1;
-}
 
 bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& error) {
   std::vector<Event> parsed;
@@ -84,13 +17,36 @@ bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& erro
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
-    std::string at, time, verb, arg, extra;
+    std::string at, place, verb, arg, extra;
     if (!(words >> at) || at[0] == '#') continue;
-    if (at != "at") return fail("expected \"at T ...\"");
+    if (at != "at" && at != "frame") return fail("expected \"at T ...\" or \"frame N ...\"");
     Event e;
     e.Line = lineNo;
-    if (!(words >> time) || !ParseNumber(time, e.Time)) return fail("bad time \"" + time + "\"");
+    e.ByFrame = at == "frame";
+    uint32_t& when = e.ByFrame ? e.Frame : e.Time;
+    if (!(words >> place) || !ParseNumber(place, when)) {
+      return fail(std::string(e.ByFrame ? "bad frame" : "bad time") + " \"" + place + "\"");
+    }
+    if (e.ByFrame && e.Frame == 0) return fail("frames count from 1");
     if (!(words >> verb)) return fail("missing event");
+    // "type" takes the rest of the line, spaces and all.
+    if (verb == "type") {
+      std::string text;
+      std::getline(words, text);
+      if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+      if (text.empty()) return fail("type needs a text");
+      const uint32_t step = e.ByFrame ? 1 : kPressHoldMs;
+      if (when > UINT32_MAX - step * text.size()) return fail("text too long for its place");
+      for (size_t i = 0; i < text.size(); ++i) {
+        Event c = e;
+        c.What = Action::Char;
+        c.Value = CharCode(std::string(1, text[i]));
+        if (c.Value < 0) return fail("bad character in \"" + text + "\"");
+        (c.ByFrame ? c.Frame : c.Time) = when + step * static_cast<uint32_t>(i);
+        parsed.push_back(c);
+      }
+      continue;
+    }
     bool hasArg = static_cast<bool>(words >> arg);
     if (words >> extra) return fail("unexpected \"" + extra + "\"");
 
@@ -108,11 +64,12 @@ bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& erro
       e.Value = KeyCode(arg);
       if (e.Value < 0) return fail("unknown key \"" + arg + "\"");
       if (verb == "press") {
+        const uint32_t hold = e.ByFrame ? 1 : kPressHoldMs;
         Event up = e;
         e.What = Action::KeyDown;
         up.What = Action::KeyUp;
-        if (e.Time > UINT32_MAX - kPressHoldMs) return fail("time too large for press");
-        up.Time = e.Time + kPressHoldMs;
+        if (when > UINT32_MAX - hold) return fail("too late for press");
+        (up.ByFrame ? up.Frame : up.Time) = when + hold;
         parsed.push_back(e);
         parsed.push_back(up);
         continue;
@@ -143,8 +100,10 @@ bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& erro
     }
     parsed.push_back(e);
   }
-  std::stable_sort(parsed.begin(), parsed.end(),
-                   [](const Event& a, const Event& b) { return a.Time < b.Time; });
+  std::stable_sort(parsed.begin(), parsed.end(), [](const Event& a, const Event& b) {
+    if (a.ByFrame != b.ByFrame) return !a.ByFrame;
+    return a.ByFrame ? a.Frame < b.Frame : a.Time < b.Time;
+  });
   events = std::move(parsed);
   return true;
 }

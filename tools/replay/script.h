@@ -1,4 +1,5 @@
-// The replay script: one timed event a line, times in milliseconds of the program's clock.
+// The replay script: one event a line, placed by the program's clock ("at T", milliseconds) or
+// by frame ("frame N": input before frame N runs, pictures and dumps right after it).
 #pragma once
 
 #include <cstdint>
@@ -6,45 +7,43 @@
 #include <string>
 #include <vector>
 
+#include "record/keys.h"
+
 namespace replay {
 
 enum class Action {
-  KeyDown,       // at T down KEY
-  KeyUp,         // at T up KEY
-  KeyPress,      // at T press KEY: down at T, up at T + 50
-  Char,          // at T char C
-  Focus,         // at T focus 0|1
-  LoseSurfaces,  // at T lose-surfaces
-  Shot,          // at T shot FILE.png
-  State,         // at T state FILE.json
-  Quit,          // at T quit (WM_CLOSE)
+  KeyDown,       // down KEY
+  KeyUp,         // up KEY
+  KeyPress,      // press KEY: down, then up 50 ms (at) or one frame (frame) later
+  Char,          // char C
+  Focus,         // focus 0|1
+  LoseSurfaces,  // lose-surfaces
+  Shot,          // shot FILE.png
+  State,         // state FILE.json
+  Quit,          // quit (WM_CLOSE)
 };
 
 struct Event {
-  uint32_t Time = 0;
+  bool ByFrame = false;  // placed by frame, not by time
+  uint32_t Time = 0;     // program ms (at)
+  uint32_t Frame = 0;    // frame number, from 1 (frame)
   Action What = Action::Quit;
   int32_t Value = 0;  // virtual-key code, character code or focus flag
   std::string File;   // for Shot and State
   int32_t Line = 0;   // script line, for messages
 };
 
-// A decimal number of 0 .. 2^32 - 1, digits only; false for anything else.
-bool ParseNumber(const std::string& text, uint32_t& out);
+using rec::CharCode;
+using rec::KeyCode;
+using rec::ParseNumber;
 
-// How long a "press" holds its key down.
+// How long a "press" holds its key down, and the step between the characters of "type".
 constexpr uint32_t kPressHoldMs = 50;
 
-// The virtual-key code of a script key name, or -1. Names: Up Down Left Right Shift Space Return
-// Back Alt Escape F1..F12 Num2 Num4 Num6 Num8, a letter or a digit (letters in either case).
-int32_t KeyCode(const std::string& name);
-
-// The character code of a "char" argument, or -1: one printable character stands for itself;
-// the words Space, Return and Back for 32, 13 and 8; a number of two or more digits is a code.
-int32_t CharCode(const std::string& text);
-
 // Parses a whole script. Blank lines and lines starting with '#' are skipped. Events come back
-// sorted by time, keeping the script order among equal times; a "press" becomes two events.
-// On a bad line returns false with "line N: ..." in error.
+// sorted: those by time first, by time, then those by frame, by frame, each keeping the script
+// order among equal times or frames; a "press" becomes two events and a "type" one character
+// event per character. On a bad line returns false with "line N: ..." in error.
 bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& error);
 
 }  // namespace replay
