@@ -1,6 +1,7 @@
-// vortane-replay: runs the real program on the headless device from a script of timed input and
-// writes screenshots, JSON dumps of the game's state and the mixed audio. The program's clock
-// runs as the device defines it; the run itself never waits.
+// vortane-replay: runs the real program on the headless device from a script of timed input, or
+// plays back a recording of a game, and writes screenshots, JSON dumps of the game's state, a
+// per-frame trace and the mixed audio. The program's clock runs as the device defines it; the
+// run itself never waits.
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +18,10 @@
 #include "options.h"
 #include "platform/device/headless.h"
 #include "platform/window.h"
+#include "playback.h"
 #include "png_writer.h"
+#include "record/format.h"
+#include "record/trace.h"
 #include "script.h"
 #include "shell/main_loop.h"
 #include "sound/effects.h"
@@ -35,7 +39,15 @@ constexpr uint32_t kDefaultRunOnMs = 10000;
 constexpr int kAudioRate = 22050;
 
 HeadlessDevice* gDevice = nullptr;
+replay::PlaybackDevice* gPlayback = nullptr;
+rec::TraceWriter* gTrace = nullptr;
+uint32_t gTickStart = 0;
 int64_t gFrames = 0;
+// Lines placed by frame, each list in frame order.
+std::vector<const replay::Event*> gFrameInputs;
+std::vector<const replay::Event*> gFrameProbes;
+size_t gNextInput = 0;
+size_t gNextProbe = 0;
 uint32_t gShotsEvery = 0;
 std::string gShotsDir;
 std::vector<replay::SoundRecord> gSounds;
@@ -82,9 +94,9 @@ replay::RunRecord Record(bool ended, int32_t exitCode) {
   return r;
 }
 
-void WriteState(const std::string& path, bool ended, int32_t exitCode, uint32_t tickStart) {
+void WriteState(const std::string& path, bool ended, int32_t exitCode) {
   replay::RunRecord run = Record(ended, exitCode);
-  run.TickStart = tickStart;
+  run.TickStart = gTickStart;
   nlohmann::ordered_json j = replay::DumpState(run);
   MakeParent(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -106,23 +118,105 @@ std::string Absolute(const std::string& path) {
   return fs::absolute(fs::path(path)).lexically_normal().string();
 }
 
-}  // namespace
+// Input from the script, delivered at atMs (or as soon as the device next looks for it).
+void Schedule(const replay::Event& e, uint32_t atMs) {
+  switch (e.What) {
+    case replay::Action::KeyDown:
+      gDevice->KeyDown(atMs, e.Value);
+      break;
+    case replay::Action::KeyUp:
+      gDevice->KeyUp(atMs, e.Value);
+      break;
+    case replay::Action::KeyPress:
+      break;  // the parser splits a press into down and up
+    case replay::Action::Char:
+      gDevice->Char(atMs, e.Value);
+      break;
+    case replay::Action::Focus:
+      gDevice->Focus(atMs, e.Value != 0);
+      break;
+    case replay::Action::Quit:
+      gDevice->Close(atMs);
+      break;
+    case replay::Action::LoseSurfaces:
+      gDevice->LoseSurfaces(atMs);
+      break;
+    case replay::Action::Shot:
+    case replay::Action::State:
+      break;
+  }
+}
 
-namespace {
+void TakeProbe(const replay::Event& e, bool ended, int32_t exitCode) {
+  if (e.What == replay::Action::Shot) {
+    WriteShot(e.File);
+  } else {
+    WriteState(e.File, ended, exitCode);
+  }
+}
 
-// Frames are counted, and screenshots taken every N frames, as each frame ends.
+// The input lines of frame `frame` go in now: the loop takes every waiting message before it
+// runs another frame.
+void DeliverInputsFor(int64_t frame) {
+  while (gNextInput < gFrameInputs.size() && gFrameInputs[gNextInput]->Frame <= frame) {
+    Schedule(*gFrameInputs[gNextInput++], gDevice->NowMs());
+  }
+}
+
+// After each frame: the trace line, the frame's state and shot lines, the periodic picture,
+// then the input lines of the next frame.
 void OnFrame() {
   ++gFrames;
+  if (gPlayback) gPlayback->FrameEnded(static_cast<uint32_t>(gFrames));
+  if (gTrace) gTrace->Frame(gFrames, LastFrameTime);
+  while (gNextProbe < gFrameProbes.size() && gFrameProbes[gNextProbe]->Frame <= gFrames) {
+    TakeProbe(*gFrameProbes[gNextProbe++], false, 0);
+  }
   if (gShotsEvery && gFrames % gShotsEvery == 0) {
     char name[64];
     std::snprintf(name, sizeof name, "frame-%07lld.png", static_cast<long long>(gFrames));
     WriteShot((fs::path(gShotsDir) / name).string());
   }
+  DeliverInputsFor(gFrames + 1);
 }
 
 // Every sound request is recorded, whether or not it sounds.
 void OnSound(int32_t id, int32_t mode) {
   if (gDevice) gSounds.push_back({id, mode, gDevice->NowMs(), gFrames});
+  if (gTrace) gTrace->Sound(id, mode);
+}
+
+// A folder of its own for a playback: links to the data files and the high-score file the
+// recorded game found, so that the data folder's own table is never touched.
+bool MakePlayFolder(const std::string& data, const rec::Recording& r, fs::path& folder,
+                    std::string& error) {
+  std::string pattern = (fs::temp_directory_path() / "vortane-play-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = pattern + ": " + std::strerror(errno);
+    return false;
+  }
+  folder = pattern;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(data, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name == "high.scr" || name.ends_with(".tmp")) continue;
+    fs::create_symlink(fs::absolute(entry.path()), folder / name, ec);
+    if (ec) break;
+  }
+  if (ec) {
+    error = data + ": " + ec.message();
+    return false;
+  }
+  if (r.Scores) {
+    std::ofstream out(folder / "high.scr", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(r.Scores->data()),
+              static_cast<std::streamsize>(r.Scores->size()));
+    if (!out) {
+      error = (folder / "high.scr").string() + ": cannot write";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -153,9 +247,33 @@ int main(int argc, char** argv) {
     }
   }
 
+  rec::Recording recording;
+  const bool playing = !opt.Play.empty();
+  if (playing) {
+    std::ifstream in(opt.Play, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "vortane-replay: cannot read %s\n", opt.Play.c_str());
+      return 2;
+    }
+    if (!rec::ParseRecording(in, recording, error, opt.Partial)) {
+      std::fprintf(stderr, "vortane-replay: %s: %s\n", opt.Play.c_str(), error.c_str());
+      return 2;
+    }
+    for (const replay::Event& e : events) {
+      if (e.What != replay::Action::Shot && e.What != replay::Action::State) {
+        std::fprintf(stderr,
+                     "vortane-replay: %s: line %d: a recording brings its own input; with --play "
+                     "a script holds only shot and state lines\n",
+                     opt.Script.c_str(), e.Line);
+        return 2;
+      }
+    }
+  }
+
   // Every output path is taken from where the tool was started; the program runs in --data.
   for (replay::Event& e : events) e.File = Absolute(e.File);
   opt.Audio = Absolute(opt.Audio);
+  opt.Trace = Absolute(opt.Trace);
   gShotsEvery = opt.ShotsEvery;
   gShotsDir = Absolute(opt.ShotsDir);
   if (gShotsEvery) {
@@ -166,68 +284,85 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (chdir(opt.Data.c_str()) != 0) {
+  std::FILE* traceFile = nullptr;
+  if (!opt.Trace.empty()) {
+    MakeParent(opt.Trace);
+    traceFile = std::fopen(opt.Trace.c_str(), "wb");
+    if (traceFile == nullptr) {
+      std::fprintf(stderr, "vortane-replay: %s: %s\n", opt.Trace.c_str(), std::strerror(errno));
+      return 2;
+    }
+  }
+  fs::path playFolder;
+  std::string runIn = opt.Data;
+  if (playing) {
+    if (!MakePlayFolder(opt.Data, recording, playFolder, error)) {
+      std::fprintf(stderr, "vortane-replay: %s\n", error.c_str());
+      if (!playFolder.empty()) fs::remove_all(playFolder);
+      return 2;
+    }
+    runIn = playFolder.string();
+  }
+  if (chdir(runIn.c_str()) != 0) {
     std::fprintf(stderr, "vortane-replay: %s: %s\n", opt.Data.c_str(), std::strerror(errno));
     return 2;
   }
 
-  const uint32_t tickStart = opt.Ticks ? *opt.Ticks : MachineTicks();
-  HeadlessDevice device;
-  gDevice = &device;
-  device.SetStartTimes(0, tickStart);
+  std::optional<replay::PlaybackDevice> playback;
+  std::optional<HeadlessDevice> headless;
+  if (playing) {
+    playback.emplace(recording);
+    gPlayback = &*playback;
+    gDevice = gPlayback;
+    gTickStart = recording.Ticks.empty() ? 0 : recording.Ticks.front();
+  } else {
+    headless.emplace();
+    gDevice = &*headless;
+    gTickStart = opt.Ticks ? *opt.Ticks : MachineTicks();
+  }
+  HeadlessDevice& device = *gDevice;
+  device.SetStartTimes(0, gTickStart);
   device.SetAudioRate(kAudioRate);
   device.CaptureAudio(!opt.Audio.empty());
+  rec::TraceWriter trace(traceFile);
+  if (traceFile != nullptr) gTrace = &trace;
 
-  uint32_t lastEvent = 0;
-  for (const replay::Event& e : events) lastEvent = std::max(lastEvent, e.Time);
+  // Without --until: 10 s after the last timed line, after 40 ms a frame up to the last frame
+  // line, or after the recording's last frame.
+  uint64_t lastEvent = 0;
+  for (const replay::Event& e : events) {
+    lastEvent = std::max<uint64_t>(lastEvent, e.ByFrame ? uint64_t{e.Frame} * 40 : e.Time);
+  }
+  if (playing && !recording.FrameStart.empty()) {
+    lastEvent = std::max<uint64_t>(lastEvent, recording.FrameStart.back());
+  }
   uint32_t stop =
       opt.Until
           ? *opt.Until
-          : (lastEvent > UINT32_MAX - kDefaultRunOnMs ? UINT32_MAX : lastEvent + kDefaultRunOnMs);
+          : static_cast<uint32_t>(std::min<uint64_t>(lastEvent + kDefaultRunOnMs, UINT32_MAX));
   device.SetStopTime(stop);
 
-  // Shots and dumps whose time never comes are taken once the program has ended.
+  // Shots and dumps whose time or frame never comes are taken once the program has ended.
   std::vector<const replay::Event*> pending;
   for (const replay::Event& e : events) {
-    switch (e.What) {
-      case replay::Action::KeyDown:
-        device.KeyDown(e.Time, e.Value);
-        break;
-      case replay::Action::KeyUp:
-        device.KeyUp(e.Time, e.Value);
-        break;
-      case replay::Action::KeyPress:
-        break;  // the parser splits a press into down and up
-      case replay::Action::Char:
-        device.Char(e.Time, e.Value);
-        break;
-      case replay::Action::Focus:
-        device.Focus(e.Time, e.Value != 0);
-        break;
-      case replay::Action::Quit:
-        device.Close(e.Time);
-        break;
-      case replay::Action::LoseSurfaces:
-        device.LoseSurfaces(e.Time);
-        break;
-      case replay::Action::Shot:
-      case replay::Action::State:
-        pending.push_back(&e);
-        break;
+    bool probe = e.What == replay::Action::Shot || e.What == replay::Action::State;
+    if (e.ByFrame) {
+      (probe ? gFrameProbes : gFrameInputs).push_back(&e);
+    } else if (probe) {
+      pending.push_back(&e);
+    } else {
+      Schedule(e, e.Time);
     }
   }
   std::vector<bool> taken(pending.size(), false);
   for (size_t i = 0; i < pending.size(); ++i) {
     const replay::Event* e = pending[i];
-    device.At(e->Time, [e, i, &taken, tickStart] {
+    device.At(e->Time, [e, i, &taken] {
       taken[i] = true;
-      if (e->What == replay::Action::Shot) {
-        WriteShot(e->File);
-      } else {
-        WriteState(e->File, false, 0, tickStart);
-      }
+      TakeProbe(*e, false, 0);
     });
   }
+  DeliverInputsFor(1);
 
   SetDevice(&device);
   RegisterEmbeddedResources();
@@ -237,18 +372,44 @@ int main(int argc, char** argv) {
   int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, noCommandLine, SW_SHOWNORMAL);
 
   for (size_t i = 0; i < pending.size(); ++i) {
-    if (taken[i]) continue;
-    if (pending[i]->What == replay::Action::Shot) {
-      WriteShot(pending[i]->File);
-    } else {
-      WriteState(pending[i]->File, true, exitCode, tickStart);
-    }
+    if (!taken[i]) TakeProbe(*pending[i], true, exitCode);
   }
+  while (gNextProbe < gFrameProbes.size()) TakeProbe(*gFrameProbes[gNextProbe++], true, exitCode);
   if (!opt.Audio.empty()) MakeParent(opt.Audio);
   if (!opt.Audio.empty() && !device.WriteWav(opt.Audio.c_str())) Fail(opt.Audio + ": cannot write");
+  if (traceFile != nullptr && (std::fclose(traceFile) != 0 || trace.Failed())) {
+    Fail(opt.Trace + ": cannot write");
+  }
   std::fprintf(stderr, "vortane-replay: %s at %u ms after %lld frames (exit code %d)\n",
                device.StoppedByTime() ? "stopped" : "program ended", device.NowMs(),
                static_cast<long long>(gFrames), exitCode);
+
+  bool differs = false;
+  if (playing) {
+    if (gPlayback->FirstMismatch()) {
+      std::fprintf(stderr,
+                   "vortane-replay: the game's state differs from the recording's checkpoint at "
+                   "frame %u (the last that matched: frame %u)\n",
+                   *gPlayback->FirstMismatch(), gPlayback->LastMatch());
+      differs = true;
+    } else if (recording.Ended && (device.StoppedByTime() || !gPlayback->AllTaken() ||
+                                   gFrames != recording.EndFrames)) {
+      std::fprintf(stderr,
+                   "vortane-replay: the recorded game ended after %u frames, its playback %s "
+                   "after %lld\n",
+                   recording.EndFrames, device.StoppedByTime() ? "was stopped" : "ended",
+                   static_cast<long long>(gFrames));
+      differs = true;
+    }
+  }
   gDevice = nullptr;
-  return gFailures ? 1 : 0;
+  gPlayback = nullptr;
+  gTrace = nullptr;
+  SetDevice(nullptr);
+  if (!playFolder.empty()) {
+    std::error_code ec;
+    fs::remove_all(playFolder, ec);
+  }
+  if (gFailures) return 1;
+  return differs ? 3 : 0;
 }

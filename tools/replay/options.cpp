@@ -6,6 +6,7 @@ namespace replay {
 
 const char* Usage() {
   return "usage: vortane-replay [--data DIR] [--script FILE] [--until T] [--ticks N]\n"
+         "                      [--play RECORDING [--partial]] [--trace FILE.jsonl]\n"
          "                      [--audio FILE.wav] [--shots-every N DIR]\n"
          "Runs the game headlessly in DIR on the program clock; times in milliseconds.\n";
 }
@@ -39,6 +40,12 @@ bool ParseOptions(const std::vector<std::string>& args, const std::string& defau
       if (!value(options.Data)) return false;
     } else if (a == "--script") {
       if (!value(options.Script)) return false;
+    } else if (a == "--play") {
+      if (!value(options.Play)) return false;
+    } else if (a == "--partial") {
+      options.Partial = true;
+    } else if (a == "--trace") {
+      if (!value(options.Trace)) return false;
     } else if (a == "--audio") {
       if (!value(options.Audio)) return false;
     } else if (a == "--until") {
@@ -63,6 +70,14 @@ bool ParseOptions(const std::vector<std::string>& args, const std::string& defau
       error = "unknown option \"" + a + "\"";
       return false;
     }
+  }
+  if (!options.Play.empty() && options.Ticks) {
+    error = "--ticks and --play: the recording holds the tick count";
+    return false;
+  }
+  if (options.Partial && options.Play.empty()) {
+    error = "--partial goes with --play";
+    return false;
   }
   if (options.Data.empty()) {
     error = "--data needs a folder";

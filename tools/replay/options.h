@@ -16,6 +16,9 @@ struct Options {
   std::string Audio;              // empty: no WAV
   uint32_t ShotsEvery = 0;        // 0: no periodic screenshots
   std::string ShotsDir;
+  std::string Play;      // empty: no recording to play back
+  bool Partial = false;  // play a recording that lacks its end
+  std::string Trace;     // empty: no per-frame trace
   bool Help = false;
 };
 

@@ -17,6 +17,7 @@
 #include "game/objects.h"
 #include "game/player.h"
 #include "game/waves.h"
+#include "record/trace.h"
 #include "shell/main_loop.h"
 #include "shell/wndproc.h"
 #include "sound/music.h"
@@ -101,29 +102,7 @@ json ObjectJson(int32_t slot) {
 }  // namespace
 
 std::string UpdateFnName(void (*fn)(int32_t)) {
-  struct Named {
-    UpdateFn Fn;
-    const char* Name;
-  };
-  static const Named kNames[] = {
-      {UpdatePlayer, "UpdatePlayer"},
-      {UpdateShot, "UpdateShot"},
-      {UpdateCity, "UpdateCity"},
-      {UpdateAnimation, "UpdateAnimation"},
-      {UpdateDebris, "UpdateDebris"},
-      {UpdateFighter, "UpdateFighter"},
-      {UpdateSplinter, "UpdateSplinter"},
-      {UpdateDrone, "UpdateDrone"},
-      {UpdateSplitter, "UpdateSplitter"},
-      {UpdateEnemyBullet, "UpdateEnemyBullet"},
-      {UpdateCityAttacker, "UpdateCityAttacker"},
-      {UpdateBomb, "UpdateBomb"},
-      {UpdateJammer, "UpdateJammer"},
-  };
-  for (const Named& n : kNames) {
-    if (n.Fn == fn) return n.Name;
-  }
-  return "";
+  return rec::UpdateFnName(fn);
 }
 
 json DumpState(const RunRecord& run) {

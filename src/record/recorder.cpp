@@ -1,0 +1,138 @@
+#include "record/recorder.h"
+
+#include <vector>
+
+#include "frontend/modes.h"
+#include "shell/main_loop.h"
+#include "sound/effects.h"
+
+namespace rec {
+namespace {
+
+Recorder* active = nullptr;
+
+// The high-score file as the game will find it.
+std::optional<std::vector<uint8_t>> ScoreFile() {
+  std::FILE* f = std::fopen("high.scr", "rb");
+  if (f == nullptr) return std::nullopt;
+  std::vector<uint8_t> bytes(4096);
+  size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  bytes.resize(n);
+  return bytes;
+}
+
+}  // namespace
+
+Recorder::Recorder(Device& inner, std::FILE* recording, std::FILE* trace)
+    : inner_(inner),
+      writer_(recording),
+      traceFile_(trace),
+      trace_(trace),
+      origin_(inner.TimeMs()) {}
+
+Recorder::~Recorder() {
+  if (active == this) {
+    FrameTrace = nullptr;
+    SoundTrace = nullptr;
+    active = nullptr;
+  }
+}
+
+void Recorder::Begin() {
+  writer_.Begin(inner_.HasFocus(), ScoreFile());
+  active = this;
+  FrameTrace = &Recorder::OnFrame;
+  SoundTrace = &Recorder::OnSound;
+}
+
+void Recorder::End() {
+  writer_.End();
+  if (traceFile_ != nullptr && std::fflush(traceFile_) != 0) flushFailed_ = true;
+}
+
+bool Recorder::Failed() const {
+  return writer_.Failed() || trace_.Failed() || flushFailed_;
+}
+
+uint32_t Recorder::TimeMs() {
+  uint32_t now = inner_.TimeMs();
+  if (!polled_) {
+    writer_.StartClock(now - origin_);
+  } else if (afterFrame_) {
+    writer_.AfterFrame(now - origin_);
+  }
+  return now;
+}
+
+uint32_t Recorder::TickCountMs() {
+  uint32_t ticks = inner_.TickCountMs();
+  writer_.Tick(ticks);
+  return ticks;
+}
+
+bool Recorder::PollEvent(DeviceEvent* ev) {
+  polled_ = true;
+  afterFrame_ = false;
+  if (!inner_.PollEvent(ev)) return false;
+  Message m;
+  m.Frame = writer_.frames();
+  m.Idle = idles_;
+  m.Value = ev->value;
+  switch (ev->type) {
+    case DeviceEvent::kKeyDown:
+      m.Kind = MessageKind::KeyDown;
+      break;
+    case DeviceEvent::kKeyUp:
+      m.Kind = MessageKind::KeyUp;
+      break;
+    case DeviceEvent::kChar:
+      m.Kind = MessageKind::Char;
+      break;
+    case DeviceEvent::kFocus:
+      m.Kind = MessageKind::Focus;
+      break;
+    case DeviceEvent::kClose:
+      m.Kind = MessageKind::Close;
+      break;
+    case DeviceEvent::kQuit:
+      m.Kind = MessageKind::Quit;
+      break;
+    case DeviceEvent::kNone:
+      return true;
+  }
+  writer_.Take(m);
+  return true;
+}
+
+void Recorder::Idle() {
+  afterFrame_ = false;
+  ++idles_;
+  inner_.Idle();
+}
+
+void Recorder::WaitEvent() {
+  afterFrame_ = false;
+  inner_.WaitEvent();
+}
+
+void Recorder::FrameEnded() {
+  uint32_t start = LastFrameTime - origin_;
+  // The loop's passes count before the first frame: the title comes up on the fourth.
+  if (writer_.frames() == 0) writer_.FirstIdle(idles_);
+  writer_.Frame(start);
+  idles_ = 0;
+  afterFrame_ = true;
+  if (writer_.frames() % kCheckEvery == 0) writer_.Check(StateChecksum());
+  if (traceFile_ != nullptr) trace_.Frame(writer_.frames(), start);
+}
+
+void Recorder::OnFrame() {
+  if (active != nullptr) active->FrameEnded();
+}
+
+void Recorder::OnSound(int32_t id, int32_t mode) {
+  if (active != nullptr) active->trace_.Sound(id, mode);
+}
+
+}  // namespace rec

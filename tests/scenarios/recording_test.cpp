@@ -1,0 +1,261 @@
+// Recording a game as it is played and playing the recording back with vortane-replay: the
+// same frames, the same state at every frame, the same table at the end; and frame-exact probes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "record/format.h"
+#include "scenario_support.h"
+
+namespace {
+
+using namespace scenario;
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+rec::Recording ReadRecording(const fs::path& file) {
+  std::ifstream in(file);
+  rec::Recording r;
+  std::string error;
+  EXPECT_TRUE(rec::ParseRecording(in, r, error)) << error;
+  return r;
+}
+
+void WriteRecordingFile(const rec::Recording& r, const fs::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(rec::WriteRecording(r, f));
+  std::fclose(f);
+}
+
+int Play(const fs::path& dir, const fs::path& recording, const std::string& name,
+         const std::vector<std::string>& more = {}) {
+  std::ofstream(dir / (name + ".replay")) << "frame 4294967295 state " << name << ".json\n";
+  std::vector<std::string> args = {"--data",   (dir / "data").string(),
+                                   "--play",   recording.string(),
+                                   "--script", (dir / (name + ".replay")).string(),
+                                   "--trace",  (dir / (name + ".jsonl")).string()};
+  args.insert(args.end(), more.begin(), more.end());
+  return RunProcess(VORTANE_REPLAY_BIN, args, dir, dir / (name + ".log"), {}, 600000);
+}
+
+// The parts of a final dump that the game alone decides.
+void ExpectSameGame(const json& recorded, const json& played) {
+  for (const char* key : {"Frames", "GameMode", "CurrentMenu", "MenuSelection", "InputFlags",
+                          "AppActive", "FrameLimit", "ShowFrameRate", "GameState", "ObjectTable",
+                          "MessageLines", "HighScores", "ExitCode"}) {
+    EXPECT_EQ(recorded[key], played[key]) << key;
+  }
+}
+
+// Moves one message of the recording a frame later (the first after frame `after` of the
+// kind given), plays that back and expects the playback to tell the difference.
+void ExpectMovedMessageNoticed(const fs::path& dir, const rec::Recording& r, uint32_t after,
+                               rec::MessageKind kind, const std::vector<std::string>& trace) {
+  rec::Recording moved = r;
+  size_t k = 0;
+  while (k < moved.Messages.size() &&
+         (moved.Messages[k].Frame <= after || moved.Messages[k].Kind != kind)) {
+    ++k;
+  }
+  ASSERT_LT(k, moved.Messages.size()) << "no message to move";
+  moved.Messages[k].Frame += 1;
+  moved.Messages[k].Idle = 0;
+  std::stable_sort(moved.Messages.begin(), moved.Messages.end(),
+                   [](const rec::Message& a, const rec::Message& b) { return a.Frame < b.Frame; });
+  WriteRecordingFile(moved, dir / "moved.rec");
+  int status = Play(dir, dir / "moved.rec", "moved");
+  EXPECT_EQ(status, 3) << ReadText(dir / "moved.log");
+  EXPECT_NE(ReadText(dir / "moved.log").find("differs from the recording"), std::string::npos)
+      << ReadText(dir / "moved.log");
+  EXPECT_NE(Lines(dir / "moved.jsonl"), trace);
+}
+
+void ExpectPlaybackMatches(const fs::path& dir) {
+  rec::Recording r = ReadRecording(dir / "game.rec");
+  ASSERT_TRUE(r.Ended);
+  ASSERT_FALSE(r.Checks.empty());
+  // The recorded game's table file goes, so that one the playback wrote would show.
+  fs::remove(dir / "data" / "high.scr");
+  ASSERT_EQ(Play(dir, dir / "game.rec", "played"), 0) << ReadText(dir / "played.log");
+  std::vector<std::string> recorded = Lines(dir / "recorded.jsonl");
+  std::vector<std::string> played = Lines(dir / "played.jsonl");
+  ASSERT_EQ(recorded.size(), r.FrameStart.size());
+  ASSERT_EQ(played.size(), recorded.size());
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    ASSERT_EQ(played[i], recorded[i]) << "frame " << i + 1;
+  }
+  ExpectSameGame(ReadJson(dir / "recorded.json"), ReadJson(dir / "played.json"));
+  // The data folder's own table is left alone.
+  EXPECT_FALSE(fs::exists(dir / "data" / "high.scr"));
+}
+
+// The mode each trace line shows, with the frame where each stretch of it starts.
+std::vector<std::pair<int, int>> Modes(const std::vector<std::string>& trace) {
+  std::vector<std::pair<int, int>> modes;
+  for (const std::string& line : trace) {
+    json j = json::parse(line);
+    int mode = j["GameMode"];
+    if (modes.empty() || modes.back().second != mode) modes.push_back({j["Frame"], mode});
+  }
+  return modes;
+}
+
+TEST(Recording, HeadlessRunPlaysBackFrameForFrame) {
+  fs::path dir = MakeRunDir("recording_headless");
+  // Menus, a game, the frame-rate box, the unlimited rate, a loss of the focus, and the end.
+  std::ofstream(dir / "input.replay") << "at 173 down Down\nat 251 up Down\nat 389 press Up\n"
+                                         "at 613 down Return\nat 671 up Return\n"
+                                         "at 2001 press F11\nat 3337 down Space\n"
+                                         "at 4119 press Left\nat 5555 press F12\n"
+                                         "at 6123 down Up\nat 6124 up Up\nat 7001 press F12\n"
+                                         "at 8500 focus 0\nat 9999 focus 1\n"
+                                         "at 12345 press Right\nat 15000 press Escape\n"
+                                         "at 15600 press Escape\nat 20003 quit\n";
+  ASSERT_EQ(
+      RunProcess(RECORD_HARNESS_BIN,
+                 {"--record", (dir / "game.rec").string(), "--trace",
+                  (dir / "recorded.jsonl").string(), "--state", (dir / "recorded.json").string(),
+                  "--headless", (dir / "input.replay").string(), "--ticks", "777"},
+                 dir / "data", dir / "harness.log", {}, 120000),
+      0)
+      << ReadText(dir / "harness.log");
+  ExpectPlaybackMatches(dir);
+  ExpectMovedMessageNoticed(dir, ReadRecording(dir / "game.rec"), 100, rec::MessageKind::KeyDown,
+                            Lines(dir / "recorded.jsonl"));
+}
+
+// A plan of SDL input at irregular real-time intervals: through the menus into a game that is
+// lost life by life with fire held, the frame-rate box and the unlimited rate switched on, a
+// name typed into the table, back to the menu and out.
+std::string Plan() {
+  std::mt19937 rng(20261218);
+  auto wait = [&](int lo, int hi) {
+    return "wait " + std::to_string(std::uniform_int_distribution<int>(lo, hi)(rng)) + "\n";
+  };
+  // Held for longer than a frame: a key down and up again between two frames has no effect.
+  auto press = [&](const std::string& key) {
+    return "down " + key + "\n" + wait(45, 120) + "up " + key + "\n";
+  };
+  std::string plan = "mode 2\n" + wait(200, 400);
+  plan += press("Down") + wait(50, 300) + press("Up") + wait(50, 300) + press("Return");
+  plan += "mode 1\n" + wait(100, 400) + press("F11") + wait(50, 200) + press("F12");
+  plan += wait(50, 200) + "down Space\n";
+  for (int i = 0; i < 12; ++i) {
+    const char* keys[] = {"Left", "Right", "Up", "Down", "Shift"};
+    plan += wait(80, 700) + press(keys[i % 5]);
+  }
+  plan += "mode 3\n" + wait(100, 300) + "up Space\n" + wait(50, 200);
+  for (const char* c : {"R", "e", "c", "x"})
+    plan += "text " + std::string(c) + "\n" + wait(45, 250);
+  plan += press("Back") + wait(60, 200) + press("Return");
+  plan += "mode 0\n" + wait(300, 600) + press("Return") + "mode 2\n" + wait(100, 300) + "quit\n";
+  return plan;
+}
+
+// A table of low scores, so that any game earns a place in it.
+void WriteLowTable(const fs::path& file) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 10; ++i) {
+    uint8_t record[38] = {};
+    record[0] = static_cast<uint8_t>(100 - i * 10);  // score, little-endian
+    record[4] = 1;                                   // level
+    std::snprintf(reinterpret_cast<char*>(record + 8), 30, "Low %d", i);
+    bytes.insert(bytes.end(), record, record + 38);
+  }
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(Recording, RealProgramOnSdlPlaysBackFrameForFrame) {
+  fs::path dir = MakeRunDir("recording_sdl");
+  std::ofstream(dir / "input.plan") << Plan();
+  WriteLowTable(dir / "data" / "high.scr");
+  ASSERT_EQ(RunProcess(RECORD_HARNESS_BIN,
+                       {"--record", (dir / "game.rec").string(), "--trace",
+                        (dir / "recorded.jsonl").string(), "--state",
+                        (dir / "recorded.json").string(), "--sdl", (dir / "input.plan").string()},
+                       dir / "data", dir / "harness.log",
+                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+                        "SDL_DISKAUDIOFILE=/dev/null", "SDL_DISKAUDIODELAY=0"},
+                       400000),
+            0)
+      << ReadText(dir / "harness.log");
+  // The run went where the plan took it: menu, play, name entry, table, menu.
+  std::vector<int> modes;
+  for (const auto& [frame, mode] : Modes(Lines(dir / "recorded.jsonl"))) modes.push_back(mode);
+  EXPECT_EQ(modes, (std::vector<int>{2, 1, 3, 0, 2}));
+  json recorded = ReadJson(dir / "recorded.json");
+  EXPECT_EQ(recorded["HighScores"][0]["Name"].get<std::string>().substr(0, 3), "Rec")
+      << recorded["HighScores"].dump();
+  ExpectPlaybackMatches(dir);
+  ExpectMovedMessageNoticed(dir, ReadRecording(dir / "game.rec"), 100, rec::MessageKind::KeyDown,
+                            Lines(dir / "recorded.jsonl"));
+}
+
+TEST(Recording, BrokenRecordingsAreRefusedWithTheirReason) {
+  fs::path dir = MakeRunDir("recording_broken");
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "the recording is empty"},
+      {"vortane-recording 2\nend 0\n", "version \"2\" is not known"},
+      {"some other file\n", "not a Vortane recording"},
+      {"vortane-recording 1\nf 1 40\nm 1 0 down Up\n", "cut short"},
+      {"vortane-recording 1\nm 0 0 down Sideways\nend 0\n", "line 2: unknown key"},
+      {"vortane-recording 1\nf 1 40 33\nm 1 0 down Up\nend 2\n", "line 3: frame 1 out of order"},
+      {"vortane-recording 1\nf 1 40\nm 99999999999 0 up Up\n", "line 3: bad frame number"},
+  };
+  for (const auto& [text, want] : cases) {
+    std::ofstream(dir / "bad.rec", std::ios::trunc) << text;
+    int status = Play(dir, dir / "bad.rec", "bad");
+    EXPECT_EQ(status, 2) << text;
+    EXPECT_NE(ReadText(dir / "bad.log").find(want), std::string::npos)
+        << text << " gave " << ReadText(dir / "bad.log");
+  }
+}
+
+TEST(FrameScript, ProbesAndInputLandOnTheirFrame) {
+  fs::path dir = MakeRunDir("frame_probes");
+  // Return before frame 40 starts the game in frame 40; the dumps are those of the trace lines.
+  const int frames[] = {1, 39, 40, 41, 250};
+  std::string script = "frame 40 press Return\nframe 200 down Space\nframe 230 up Space\n";
+  for (int f : frames)
+    script += "frame " + std::to_string(f) + " state f" + std::to_string(f) + ".json\n";
+  ASSERT_EQ(RunReplay(dir, script, {"--until", "12000", "--trace", "trace.jsonl"}), 0)
+      << ReadText(dir / "replay.log");
+  std::vector<std::string> trace = Lines(dir / "trace.jsonl");
+  ASSERT_GE(trace.size(), 250u);
+  for (int f : frames) {
+    SCOPED_TRACE(f);
+    json dump = ReadJson(dir / ("f" + std::to_string(f) + ".json"));
+    json line = json::parse(trace[static_cast<size_t>(f) - 1]);
+    EXPECT_EQ(dump["Frames"], f);
+    EXPECT_EQ(line["Frame"], f);
+    EXPECT_EQ(dump["GameMode"], line["GameMode"]);
+    EXPECT_EQ(dump["GameState"]["Score"], line["GameState"]["Score"]);
+    EXPECT_EQ(dump["GameState"]["FrameCount"], line["GameState"]["FrameCount"]);
+    EXPECT_EQ(dump["GameState"]["ScrollY"], line["GameState"]["ScrollY"]);
+    EXPECT_EQ(dump["ObjectTable"].size(), [&] {
+      int n = 0;
+      for (const auto& [kind, count] : line["Objects"].items()) n += count.get<int>();
+      return static_cast<size_t>(n);
+    }());
+  }
+  std::vector<std::pair<int, int>> modes = Modes(trace);
+  ASSERT_GE(modes.size(), 2u);
+  EXPECT_EQ(modes[0], std::make_pair(1, 2));
+  EXPECT_EQ(modes[1], std::make_pair(40, 1));
+  // Fire held from frame 200 to 229: the first shot's sound comes in frame 200.
+  EXPECT_EQ(json::parse(trace[198])["Sounds"], json::array());
+  EXPECT_NE(json::parse(trace[199])["Sounds"], json::array());
+}
+
+}  // namespace
