@@ -1,7 +1,10 @@
 // The real program: the game on SDL2, with the desktop's command line, settings and folders.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "desktop/options.h"
@@ -9,6 +12,7 @@
 #include "embedded_resources.h"
 #include "platform/device/sdl.h"
 #include "platform/locations.h"
+#include "record/recorder.h"
 #include "shell/main_loop.h"
 #include "shell/wndproc.h"
 
@@ -66,14 +70,42 @@ int main(int argc, char** argv) {
     }
   };
 
+  // The recording and the trace are opened first, so that a bad path costs no start-up.
+  std::FILE* recording = nullptr;
+  std::FILE* trace = nullptr;
+  for (auto [path, file] :
+       {std::pair{&options.recordFile, &recording}, {&options.traceFile, &trace}}) {
+    if (path->empty()) continue;
+    *file = std::fopen(path->c_str(), "wb");
+    if (*file == nullptr) {
+      std::fprintf(stderr, "vortane: %s: %s\n", path->c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
+
   SdlDevice device(sdl);
   if (!device.Init()) {
     std::fprintf(stderr, "vortane: cannot open the display: %s\n", device.Error());
     return 1;
   }
-  SetDevice(&device);
+  // With --record the recorder stands between the game and the device.
+  std::optional<rec::Recorder> recorder;
+  if (recording != nullptr) {
+    recorder.emplace(device, recording, trace);
+    recorder->Begin();
+    SetDevice(&*recorder);
+  } else {
+    SetDevice(&device);
+  }
   RegisterEmbeddedResources();
   int code = WinMain(nullptr, nullptr, nullptr, 1);
+  if (recorder) {
+    recorder->End();
+    SetDevice(nullptr);
+    bool failed = recorder->Failed() || std::fclose(recording) != 0;
+    if (trace != nullptr && std::fclose(trace) != 0) failed = true;
+    if (failed) std::fprintf(stderr, "vortane: the recording could not be written whole\n");
+  }
   // The game's "Fatal Error" box has been shown; the shell still hears of the failure.
   return FatalPending != 0 ? 1 : code;
 }

@@ -65,6 +65,26 @@ const OptionRow kRows[] = {
        o->noSound = true;
        return true;
      }},
+    {"record", "FILE",
+     "record the game into FILE as it is played, for vortane-replay --play (a bug report's best "
+     "attachment)",
+     [](Options* o, const char* v, std::string* why) {
+       if (v[0] == '\0') {
+         *why = "expects a file name";
+         return false;
+       }
+       o->recordFile = v;
+       return true;
+     }},
+    {"trace", "FILE", "with --record: also write the game's state, one JSON line a frame, to FILE",
+     [](Options* o, const char* v, std::string* why) {
+       if (v[0] == '\0') {
+         *why = "expects a file name";
+         return false;
+       }
+       o->traceFile = v;
+       return true;
+     }},
 };
 
 const OptionRow* Find(const std::string& name) {
@@ -127,6 +147,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* options, st
       *out = "option '--" + name + "' " + why + ", not '" + value + "'";
       return ParseResult::kError;
     }
+  }
+  if (!options->traceFile.empty() && options->recordFile.empty()) {
+    *out = "option '--trace' goes with '--record'";
+    return ParseResult::kError;
   }
   if (options->help) {
     *out = UsageText();

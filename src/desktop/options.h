@@ -12,6 +12,8 @@ struct Options {
   std::optional<int> scale;        // 0 is "fit"; unset: the saved setting, else by screen
   std::string dataDir;             // empty: the usual search
   bool noSound = false;
+  std::string recordFile;  // empty: no recording
+  std::string traceFile;   // empty: no per-frame trace
 };
 
 enum class ParseResult { kRun, kExit, kError };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "frontend/modes.h"
+#include "platform/locations.h"
 #include "shell/main_loop.h"
 #include "sound/effects.h"
 
@@ -13,7 +14,7 @@ Recorder* active = nullptr;
 
 // The high-score file as the game will find it.
 std::optional<std::vector<uint8_t>> ScoreFile() {
-  std::FILE* f = std::fopen("high.scr", "rb");
+  std::FILE* f = OpenUserFile("high.scr");
   if (f == nullptr) return std::nullopt;
   std::vector<uint8_t> bytes(4096);
   size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
