@@ -1,8 +1,8 @@
 # Fails when a source file other than the SDL device's and the BMP reader's includes an SDL
-# header (their tests, and the program tests on the SDL device, may too).
+# header (their tests, and the program and scenario tests on the SDL device, may too).
 file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/tools/*.cpp
      ${ROOT}/tools/*.h ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h)
-set(allowed "^(src/platform/device/sdl[^/]*|src/platform/bmp_decode\\.cpp|tests/(platform|program)/sdl[^/]*|tests/boundaries/game_includes_sdl\\.cpp)$")
+set(allowed "^(src/platform/device/sdl[^/]*|src/platform/bmp_decode\\.cpp|tests/(platform|program|scenarios)/sdl[^/]*|tests/boundaries/game_includes_sdl\\.cpp)$")
 set(offenders)
 foreach(source ${sources})
   if(source MATCHES "${allowed}")

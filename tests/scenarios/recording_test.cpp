@@ -141,9 +141,10 @@ std::string Plan() {
   auto wait = [&](int lo, int hi) {
     return "wait " + std::to_string(std::uniform_int_distribution<int>(lo, hi)(rng)) + "\n";
   };
-  // Held for longer than a frame: a key down and up again between two frames has no effect.
+  // Held across a frame: a key down and up again between two frames has no effect, and on a
+  // loaded machine a frame can take longer than any hold.
   auto press = [&](const std::string& key) {
-    return "down " + key + "\n" + wait(45, 120) + "up " + key + "\n";
+    return "down " + key + "\n" + wait(45, 120) + "frames 2\nup " + key + "\n";
   };
   std::string plan = "mode 2\n" + wait(200, 400);
   plan += press("Down") + wait(50, 300) + press("Up") + wait(50, 300) + press("Return");
@@ -154,8 +155,10 @@ std::string Plan() {
     plan += wait(80, 700) + press(keys[i % 5]);
   }
   plan += "mode 3\n" + wait(100, 300) + "up Space\n" + wait(50, 200);
-  for (const char* c : {"R", "e", "c", "x"})
-    plan += "text " + std::string(c) + "\n" + wait(45, 250);
+  // One character a frame: the name entry takes one between two frames.
+  for (const char* c : {"R", "e", "c", "x"}) {
+    plan += "text " + std::string(c) + "\n" + wait(45, 250) + "frames 2\n";
+  }
   plan += press("Back") + wait(60, 200) + press("Return");
   plan += "mode 0\n" + wait(300, 600) + press("Return") + "mode 2\n" + wait(100, 300) + "quit\n";
   return plan;

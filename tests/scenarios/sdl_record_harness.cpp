@@ -7,7 +7,8 @@
 //   record_harness --record FILE --trace FILE --state FILE --headless SCRIPT --ticks N
 //
 // A plan has one step a line: "wait MS", "mode M" (wait until the game is in mode M),
-// "down KEY", "up KEY", "text TEXT" (SDL text input), "quit" (SDL's quit event).
+// "frames N" (wait until N more frames have run), "down KEY", "up KEY", "text TEXT" (SDL text
+// input), "quit" (SDL's quit event).
 #include <SDL.h>
 
 #include <atomic>
@@ -31,11 +32,27 @@
 namespace {
 
 std::atomic<int32_t> gMode{-1};
+std::atomic<int64_t> gFrames{0};
 FrameTraceFn gRecorderHook = nullptr;
 
 void OnFrame() {
   gRecorderHook();
   gMode = GameMode;
+  ++gFrames;
+}
+
+// Waits until done() or two minutes have passed; false then.
+template <typename Done>
+bool WaitUntil(Done done, const std::string& what) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) {
+      std::fprintf(stderr, "record_harness: %s never came\n", what.c_str());
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 SDL_Keycode SdlKey(const std::string& name) {
@@ -72,13 +89,12 @@ bool RunPlan(const std::string& path) {
     if (verb == "wait") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(arg)));
     } else if (verb == "mode") {
-      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-      while (gMode != std::stoi(arg)) {
-        if (std::chrono::steady_clock::now() > end) {
-          std::fprintf(stderr, "record_harness: mode %s never came\n", arg.c_str());
-          return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      int32_t mode = std::stoi(arg);
+      if (!WaitUntil([&] { return gMode == mode; }, "mode " + arg)) return false;
+    } else if (verb == "frames") {
+      int64_t until = gFrames + std::stoi(arg);
+      if (!WaitUntil([&] { return gFrames >= until; }, "frame " + std::to_string(until))) {
+        return false;
       }
     } else if (verb == "down" || verb == "up") {
       SDL_Event e{};
