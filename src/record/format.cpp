@@ -98,12 +98,6 @@ class Parser {
     }
     polled_ = true;
     if (verb == "f") return FrameTimes(w);
-    if (verb == "idle") {
-      if (!args(1) || !Number(w[1], "idle count", out_.FirstIdle)) return false;
-      if (Frames() != 0 || idleSeen_) return Fail("idle belongs just before the first frame");
-      idleSeen_ = true;
-      return true;
-    }
     if (verb == "m") return MessageLine(w);
     if (verb == "r") {
       uint32_t v = 0;
@@ -172,26 +166,31 @@ class Parser {
   }
 
   bool FrameTimes(const std::vector<std::string>& w) {
-    if (w.size() < 3) return Fail("f takes a frame number, its start time and later deltas");
+    if (w.size() < 3) return Fail("f takes a frame number, its start and later steps");
     uint32_t first = 0;
     if (!Number(w[1], "frame number", first)) return false;
     if (first != Frames() + 1) {
       return Fail("frame " + w[1] + " out of order: the next frame is " +
                   std::to_string(Frames() + 1));
     }
-    uint32_t start = 0;
-    if (!Number(w[2], "time", start)) return false;
-    uint64_t t = start;
-    if (!out_.FrameStart.empty() && t < out_.FrameStart.back()) {
-      return Fail("frame " + w[1] + " starts before the frame before it");
-    }
-    out_.FrameStart.push_back(start);
-    for (size_t i = 3; i < w.size(); ++i) {
-      uint32_t delta = 0;
-      if (!Number(w[i], "time step", delta)) return false;
-      t += delta;
+    uint64_t t = out_.FrameStart.empty() ? 0 : out_.FrameStart.back();
+    for (size_t i = 2; i < w.size(); ++i) {
+      // MS:IDLE for the line's first frame, then STEP:IDLE.
+      size_t colon = w[i].find(':');
+      uint32_t ms = 0, idle = 0;
+      if (colon == std::string::npos || !ParseNumber(w[i].substr(0, colon), ms) ||
+          !ParseNumber(w[i].substr(colon + 1), idle)) {
+        return Fail("bad frame \"" + w[i] + "\" (MS:IDLE)");
+      }
+      if (i == 2) {
+        if (ms < t) return Fail("frame " + w[1] + " starts before the frame before it");
+        t = ms;
+      } else {
+        t += ms;
+      }
       if (t > UINT32_MAX) return Fail("frame times beyond 2^32 ms");
       out_.FrameStart.push_back(static_cast<uint32_t>(t));
+      out_.FrameIdle.push_back(idle);
     }
     messageAtFrame_ = false;
     lastIdle_ = 0;
@@ -255,7 +254,6 @@ class Parser {
   bool started_ = false;  // past the settings at the top
   bool polled_ = false;   // past the clock reads before the first poll
   bool scoresSeen_ = false;
-  bool idleSeen_ = false;
   bool messageAtFrame_ = false;
   uint32_t lastIdle_ = 0;
 };
@@ -342,17 +340,14 @@ void RecordingWriter::StartClock(uint32_t ms) {
   Line("clock " + std::to_string(ms));
 }
 
-void RecordingWriter::FirstIdle(uint32_t passes) {
-  Line("idle " + std::to_string(passes));
-}
-
-void RecordingWriter::Frame(uint32_t startMs) {
+void RecordingWriter::Frame(uint32_t startMs, uint32_t idle) {
   ++frames_;
   if (pendingFrames_ == 0) {
     frameLine_ = "f " + std::to_string(frames_) + " " + std::to_string(startMs);
   } else {
     frameLine_ += " " + std::to_string(startMs - lastStart_);
   }
+  frameLine_ += ":" + std::to_string(idle);
   lastStart_ = startMs;
   if (++pendingFrames_ >= kFramesPerLine) FlushFrames();
 }
@@ -388,8 +383,7 @@ bool WriteRecording(const Recording& r, std::FILE* file) {
   for (uint32_t t : r.StartClock) w.StartClock(t);
   size_t m = 0, a = 0, c = 0;
   for (uint32_t frame = 0;; ++frame) {
-    if (frame == 1) w.FirstIdle(r.FirstIdle);
-    if (frame > 0) w.Frame(r.FrameStart[frame - 1]);
+    if (frame > 0) w.Frame(r.FrameStart[frame - 1], r.FrameIdle[frame - 1]);
     for (; c < r.Checks.size() && r.Checks[c].Frame <= frame; ++c) {
       if (r.Checks[c].Frame == frame) w.Check(r.Checks[c].Sum);
     }

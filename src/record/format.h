@@ -43,13 +43,13 @@ struct Recording {
   std::optional<std::vector<uint8_t>> Scores;  // high.scr as the game found it; none: no file
   std::vector<uint32_t> Ticks;                 // the GetTickCount values the game read, in order
   std::vector<uint32_t> StartClock;            // timeGetTime reads before the first message poll
-  uint32_t FirstIdle = 0;                      // idle passes of the loop before the first frame
   std::vector<uint32_t> FrameStart;            // [n]: program ms at which frame n + 1 began
-  std::vector<Message> Messages;               // in the order taken
-  std::vector<ClockRead> AfterFrame;           // in order
-  std::vector<Checkpoint> Checks;              // in frame order
-  bool Ended = false;                          // the "end" line was there (the program ended)
-  uint32_t EndFrames = 0;                      // frames run in all
+  std::vector<uint32_t> FrameIdle;    // [n]: idle passes of the loop from frame n to frame n + 1
+  std::vector<Message> Messages;      // in the order taken
+  std::vector<ClockRead> AfterFrame;  // in order
+  std::vector<Checkpoint> Checks;     // in frame order
+  bool Ended = false;                 // the "end" line was there (the program ended)
+  uint32_t EndFrames = 0;             // frames run in all
 };
 
 // Reads a whole recording. A missing "end" line is an error unless allowCut (a recording cut
@@ -65,9 +65,9 @@ class RecordingWriter {
   void Begin(bool focus, const std::optional<std::vector<uint8_t>>& scores);
   void Tick(uint32_t value);
   void StartClock(uint32_t ms);
-  void FirstIdle(uint32_t passes);  // before the first Frame
-  void Frame(uint32_t startMs);     // frame number frames() + 1 began at startMs
-  void Take(const Message& m);      // m.Frame must be frames()
+  // Frame number frames() + 1 began at startMs, on the idle-th idle pass since the frame before.
+  void Frame(uint32_t startMs, uint32_t idle);
+  void Take(const Message& m);  // m.Frame must be frames()
   void AfterFrame(uint32_t ms);
   void Check(uint32_t sum);
   void End();

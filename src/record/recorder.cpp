@@ -119,9 +119,7 @@ void Recorder::WaitEvent() {
 
 void Recorder::FrameEnded() {
   uint32_t start = LastFrameTime - origin_;
-  // The loop's passes count before the first frame: the title comes up on the fourth.
-  if (writer_.frames() == 0) writer_.FirstIdle(idles_);
-  writer_.Frame(start);
+  writer_.Frame(start, idles_);
   idles_ = 0;
   afterFrame_ = true;
   if (writer_.frames() % kCheckEvery == 0) writer_.Check(StateChecksum());

@@ -35,8 +35,10 @@ TEST(RecordingFormat, WrittenRecordingReadsBackTheSame) {
   r.Scores = std::vector<uint8_t>{0x00, 0x7f, 0xff, 0x10};
   r.Ticks = {4000000000u};
   r.StartClock = {250, 251};
-  r.FirstIdle = 31;
-  for (uint32_t f = 0; f < 45; ++f) r.FrameStart.push_back(282 + f * 33 + (f % 3 == 0));
+  for (uint32_t f = 0; f < 45; ++f) {
+    r.FrameStart.push_back(282 + f * 33 + (f % 3 == 0));
+    r.FrameIdle.push_back(f % 7 == 0 ? 0 : 30 + f % 4);
+  }
   r.Messages = {
       {0, 3, MessageKind::Focus, 1},  {2, 0, MessageKind::KeyDown, 38},
       {2, 0, MessageKind::Char, ' '}, {2, 4, MessageKind::KeyUp, 186},
@@ -58,7 +60,7 @@ TEST(RecordingFormat, WrittenRecordingReadsBackTheSame) {
   EXPECT_EQ(back.Scores, r.Scores);
   EXPECT_EQ(back.Ticks, r.Ticks);
   EXPECT_EQ(back.StartClock, r.StartClock);
-  EXPECT_EQ(back.FirstIdle, r.FirstIdle);
+  EXPECT_EQ(back.FrameIdle, r.FrameIdle);
   EXPECT_EQ(back.FrameStart, r.FrameStart);
   ASSERT_EQ(back.Messages.size(), r.Messages.size());
   for (size_t i = 0; i < r.Messages.size(); ++i) {
@@ -86,31 +88,32 @@ TEST(RecordingFormat, DamageIsRefusedWithItsReason) {
       {"vortane-recording 2\n", "version \"2\" is not known"},
       {"vortane-recording\n", "version \"\" is not known"},
       {"#!/bin/sh\n", "not a Vortane recording"},
-      {head + "f 1 40 33\n", "cut short: no \"end\" line after 2 frames"},
-      {head + "f 1 40\nm 1 0 down Up\nend", "line 4: end takes 1 value"},
+      {head + "f 1 40:1 33:1\n", "cut short: no \"end\" line after 2 frames"},
+      {head + "f 1 40:1\nm 1 0 down Up\nend", "line 4: end takes 1 value"},
       {head + "m 0 0 down Sideways\nend 0\n", "line 2: unknown key \"Sideways\""},
       {head + "m 0 0 down 256\nend 0\n", "line 2: unknown key"},
       {head + "m 0 0 char \x01\nend 0\n", "line 2: bad character"},
       {head + "m 0 0 wave hello\nend 0\n", "line 2: unknown message \"wave\""},
       {head + "m 0 0 close now\nend 0\n", "line 2: close takes no value"},
       {head + "m 0 0 focus 2\nend 0\n", "line 2: focus takes 0 or 1"},
-      {head + "f 1 40 33\nm 1 0 down Up\nend 2\n", "line 3: frame 1 out of order"},
-      {head + "f 2 40\nend 1\n", "line 2: frame 2 out of order: the next frame is 1"},
-      {head + "f 1 40\nf 2 39\n", "line 3: frame 2 starts before the frame before it"},
-      {head + "f 1 40 4294967295\n", "line 2: frame times beyond"},
-      {head + "f 1 40\nm 99999999999 0 up Up\n", "line 3: bad frame number"},
-      {head + "f 1 40\nm 4000000000 0 up Up\n", "line 3: frame 4000000000 out of order"},
-      {head + "f 1 40\nm 1 5 up Up\nm 1 4 up Up\n", "line 4: idle count goes back"},
-      {head + "f 1 40\nm 1 0 up Up\nr 1 50\n", "line 4: r after a message"},
-      {head + "f 1 40\nclock 5\n", "line 3: clock after the first frame"},
+      {head + "f 1 40:1 33:1\nm 1 0 down Up\nend 2\n", "line 3: frame 1 out of order"},
+      {head + "f 2 40:1\nend 1\n", "line 2: frame 2 out of order: the next frame is 1"},
+      {head + "f 1 40:1\nf 2 39:1\n", "line 3: frame 2 starts before the frame before it"},
+      {head + "f 1 40:1 4294967295:1\n", "line 2: frame times beyond"},
+      {head + "f 1 40:1\nm 99999999999 0 up Up\n", "line 3: bad frame number"},
+      {head + "f 1 40:1\nm 4000000000 0 up Up\n", "line 3: frame 4000000000 out of order"},
+      {head + "f 1 40:1\nm 1 5 up Up\nm 1 4 up Up\n", "line 4: idle count goes back"},
+      {head + "f 1 40:1\nm 1 0 up Up\nr 1 50\n", "line 4: r after a message"},
+      {head + "f 1 40:1\nclock 5\n", "line 3: clock after the first frame"},
       {head + "clock 5\nscores none\n", "line 3: scores belongs before"},
       {head + "scores none\nscores none\n", "line 3: a second scores line"},
       {head + "scores 0g\n", "line 2: scores: \"0g\" is not hex"},
       {head + "scores abc\n", "line 2: scores takes"},
-      {head + "f 1 40\nidle 3\n", "line 3: idle belongs just before the first frame"},
-      {head + "f 1 40\nc 1 1234567\n", "line 3: a checksum has 8 hex digits"},
-      {head + "f 1 40\nc 1 1234567z\n", "line 3: a checksum has 8 hex digits"},
-      {head + "f 1 40\nend 1\nm 1 0 up Up\n", "line 4: \"m\" after the end"},
+      {head + "f 1 40\n", "line 2: bad frame \"40\" (MS:IDLE)"},
+      {head + "f 1 40:x\n", "line 2: bad frame \"40:x\""},
+      {head + "f 1 40:1\nc 1 1234567\n", "line 3: a checksum has 8 hex digits"},
+      {head + "f 1 40:1\nc 1 1234567z\n", "line 3: a checksum has 8 hex digits"},
+      {head + "f 1 40:1\nend 1\nm 1 0 up Up\n", "line 4: \"m\" after the end"},
       {head + "jump 3\n", "line 2: unknown line \"jump\""},
   };
   for (const auto& [text, want] : bad) {
@@ -124,8 +127,8 @@ TEST(RecordingFormat, DamageIsRefusedWithItsReason) {
 TEST(RecordingFormat, CutRecordingPlaysWhenAskedTo) {
   rec::Recording r;
   std::string error;
-  ASSERT_TRUE(
-      Parse("vortane-recording 1\n# made by hand\r\n\nf 1 40 33\nm 2 0 down Up\n", r, error, true))
+  ASSERT_TRUE(Parse("vortane-recording 1\n# made by hand\r\n\nf 1 40:1 33:1\nm 2 0 down Up\n", r,
+                    error, true))
       << error;
   EXPECT_FALSE(r.Ended);
   EXPECT_EQ(r.EndFrames, 2u);

@@ -154,7 +154,8 @@ std::string Plan() {
     const char* keys[] = {"Left", "Right", "Up", "Down", "Shift"};
     plan += wait(80, 700) + press(keys[i % 5]);
   }
-  plan += "mode 3\n" + wait(100, 300) + "up Space\n" + wait(50, 200);
+  // A new life lets go of the fire key: keep it repeating, as a held key does, to the end.
+  plan += "repeat 3 Space\n" + wait(100, 300) + "up Space\n" + wait(50, 200);
   // One character a frame: the name entry takes one between two frames.
   for (const char* c : {"R", "e", "c", "x"}) {
     plan += "text " + std::string(c) + "\n" + wait(45, 250) + "frames 2\n";
@@ -196,6 +197,8 @@ TEST(Recording, RealProgramOnSdlPlaysBackFrameForFrame) {
   // The run went where the plan took it: menu, play, name entry, table, menu.
   std::vector<int> modes;
   for (const auto& [frame, mode] : Modes(Lines(dir / "recorded.jsonl"))) modes.push_back(mode);
+  // On a loaded machine the first frame can come before the title (on the loop's fourth pass).
+  if (modes.size() > 1 && modes[0] == 0) modes.erase(modes.begin());
   EXPECT_EQ(modes, (std::vector<int>{2, 1, 3, 0, 2}));
   json recorded = ReadJson(dir / "recorded.json");
   EXPECT_EQ(recorded["HighScores"][0]["Name"].get<std::string>().substr(0, 3), "Rec")
@@ -211,10 +214,11 @@ TEST(Recording, BrokenRecordingsAreRefusedWithTheirReason) {
       {"", "the recording is empty"},
       {"vortane-recording 2\nend 0\n", "version \"2\" is not known"},
       {"some other file\n", "not a Vortane recording"},
-      {"vortane-recording 1\nf 1 40\nm 1 0 down Up\n", "cut short"},
+      {"vortane-recording 1\nf 1 40:1\nm 1 0 down Up\n", "cut short"},
       {"vortane-recording 1\nm 0 0 down Sideways\nend 0\n", "line 2: unknown key"},
-      {"vortane-recording 1\nf 1 40 33\nm 1 0 down Up\nend 2\n", "line 3: frame 1 out of order"},
-      {"vortane-recording 1\nf 1 40\nm 99999999999 0 up Up\n", "line 3: bad frame number"},
+      {"vortane-recording 1\nf 1 40:1 33:1\nm 1 0 down Up\nend 2\n",
+       "line 3: frame 1 out of order"},
+      {"vortane-recording 1\nf 1 40:1\nm 99999999999 0 up Up\n", "line 3: bad frame number"},
   };
   for (const auto& [text, want] : cases) {
     std::ofstream(dir / "bad.rec", std::ios::trunc) << text;

@@ -8,13 +8,15 @@
 //
 // A plan has one step a line: "wait MS", "mode M" (wait until the game is in mode M),
 // "frames N" (wait until N more frames have run), "down KEY", "up KEY", "text TEXT" (SDL text
-// input), "quit" (SDL's quit event).
+// input), "repeat M KEY" (KEY down again and again, as a held key repeats, at irregular
+// intervals until the game is in mode M), "quit" (SDL's quit event).
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -96,14 +98,35 @@ bool RunPlan(const std::string& path) {
       if (!WaitUntil([&] { return gFrames >= until; }, "frame " + std::to_string(until))) {
         return false;
       }
-    } else if (verb == "down" || verb == "up") {
+    } else if (verb == "down" || verb == "up" || verb == "repeat") {
+      std::string key = arg;
+      int32_t until = -1;
+      if (verb == "repeat") {
+        std::istringstream parts(arg);
+        parts >> until >> key;
+      }
       SDL_Event e{};
-      e.type = verb == "down" ? SDL_KEYDOWN : SDL_KEYUP;
-      e.key.state = verb == "down" ? SDL_PRESSED : SDL_RELEASED;
-      e.key.keysym.sym = SdlKey(arg);
+      e.type = verb != "up" ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.state = verb != "up" ? SDL_PRESSED : SDL_RELEASED;
+      e.key.repeat = verb == "repeat" ? 1 : 0;
+      e.key.keysym.sym = SdlKey(key);
       e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
       if (e.key.keysym.sym == SDLK_UNKNOWN) return false;
-      Push(e);
+      if (verb != "repeat") {
+        Push(e);
+        continue;
+      }
+      static std::mt19937 rng(7);
+      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+      while (gMode != until) {
+        if (std::chrono::steady_clock::now() > end) {
+          std::fprintf(stderr, "record_harness: mode %d never came\n", until);
+          return false;
+        }
+        Push(e);
+        int ms = std::uniform_int_distribution<int>(20, 300)(rng);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      }
     } else if (verb == "text") {
       SDL_Event e{};
       e.type = SDL_TEXTINPUT;

@@ -71,8 +71,10 @@ bool PlaybackDevice::PollEvent(DeviceEvent* ev) {
 void PlaybackDevice::Idle() {
   afterFrame_ = false;
   ++idles_;
+  // Every pass of the recorded loop comes again, as its passes count (the title comes up on
+  // the fourth, the music is refilled every 102nd).
   bool waiting = (next_ < rec_.Messages.size() && rec_.Messages[next_].Frame <= frames_) ||
-                 (frames_ == 0 && idles_ < rec_.FirstIdle);
+                 (frames_ < rec_.FrameIdle.size() && idles_ < rec_.FrameIdle[frames_]);
   if (waiting || frames_ >= rec_.FrameStart.size()) {
     HeadlessDevice::Idle();
     // Past the recorded frames the clock runs on as the headless device's does.
