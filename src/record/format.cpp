@@ -398,6 +398,7 @@ bool WriteRecording(const Recording& r, std::FILE* file) {
     if (frame >= r.FrameStart.size()) break;
   }
   if (r.Ended) w.End();
+  w.Flush();
   return !w.Failed() && std::fflush(file) == 0;
 }
 

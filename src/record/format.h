@@ -71,6 +71,8 @@ class RecordingWriter {
   void AfterFrame(uint32_t ms);
   void Check(uint32_t sum);
   void End();
+  // Writes out the frame times still held back for a fuller line.
+  void Flush() { FlushFrames(); }
   uint32_t frames() const { return frames_; }
   bool Failed() const { return failed_; }
 

@@ -135,6 +135,11 @@ TEST(RecordingFormat, CutRecordingPlaysWhenAskedTo) {
   EXPECT_EQ(r.Messages.size(), 1u);
   EXPECT_TRUE(r.Focus);
   EXPECT_FALSE(r.Scores.has_value());
+  // Written again, it keeps every frame, though no end follows the last line of them.
+  rec::Recording back;
+  ASSERT_TRUE(Parse(Write(r), back, error, true)) << error;
+  EXPECT_EQ(back.FrameStart, r.FrameStart);
+  EXPECT_EQ(back.FrameIdle, r.FrameIdle);
 }
 
 TEST(RecordingKeys, NamesReadBackAsTheirCodes) {
