@@ -1,11 +1,17 @@
 // Recording a game as it is played and playing the recording back with vortane-replay: the
 // same frames, the same state at every frame, the same table at the end; and frame-exact probes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "record/format.h"
 #include "scenario_support.h"
@@ -206,6 +212,43 @@ TEST(Recording, RealProgramOnSdlPlaysBackFrameForFrame) {
   ExpectPlaybackMatches(dir);
   ExpectMovedMessageNoticed(dir, ReadRecording(dir / "game.rec"), 100, rec::MessageKind::KeyDown,
                             Lines(dir / "recorded.jsonl"));
+}
+
+// The shipped program's own --record: a few seconds of its title and menu, ended by SDL's quit
+// event (SIGTERM), play back frame for frame.
+TEST(Recording, RealProgramsRecordingPlaysBack) {
+  fs::path dir = MakeRunDir("recording_binary");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    for (std::string e : {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}) {
+      putenv(strdup(e.c_str()));
+    }
+    putenv(strdup(("XDG_DATA_HOME=" + (dir / "xdg-data").string()).c_str()));
+    putenv(strdup(("XDG_CONFIG_HOME=" + (dir / "xdg-config").string()).c_str()));
+    std::string data = (dir / "data").string(), record = (dir / "game.rec").string();
+    std::string trace = (dir / "recorded.jsonl").string();
+    execl(VORTANE_BIN, VORTANE_BIN, "--window", "--scale", "1", "--data", data.c_str(), "--record",
+          record.c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until the menu has run a while (a loaded machine starts slowly), then the quit request.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (Lines(dir / "recorded.jsonl").size() < 60 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  rec::Recording r = ReadRecording(dir / "game.rec");
+  ASSERT_TRUE(r.Ended);
+  ASSERT_FALSE(r.Messages.empty());
+  EXPECT_EQ(r.Messages.back().Kind, rec::MessageKind::Close);
+  ASSERT_EQ(Play(dir, dir / "game.rec", "played"), 0) << ReadText(dir / "played.log");
+  std::vector<std::string> recorded = Lines(dir / "recorded.jsonl");
+  EXPECT_GE(recorded.size(), 60u);
+  EXPECT_EQ(Lines(dir / "played.jsonl"), recorded);
 }
 
 TEST(Recording, BrokenRecordingsAreRefusedWithTheirReason) {
