@@ -108,9 +108,10 @@ constexpr BYTE GetBValue(COLORREF c) {
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
-// Resource names and types may be small integers instead of texts.
+// Resource names and types may be small integers instead of texts (in the pointer, as the
+// platform has them).
 inline const char* MAKEINTRESOURCEA(uintptr_t id) {
-  return reinterpret_cast<const char*>(id);
+  return reinterpret_cast<const char*>(id);  // NOLINT(performance-no-int-to-ptr)
 }
 inline bool IS_INTRESOURCE(const char* name) {
   return (reinterpret_cast<uintptr_t>(name) >> 16) == 0;

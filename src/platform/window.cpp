@@ -369,10 +369,11 @@ HMODULE GetModuleHandleA(const char* /*name*/) {
 }
 
 HANDLE GetCurrentProcess() {
-  return reinterpret_cast<HANDLE>(intptr_t{-1});
+  // Pseudo handles are small negative numbers, as the platform defines them.
+  return reinterpret_cast<HANDLE>(intptr_t{-1});  // NOLINT(performance-no-int-to-ptr)
 }
 HANDLE GetCurrentThread() {
-  return reinterpret_cast<HANDLE>(intptr_t{-2});
+  return reinterpret_cast<HANDLE>(intptr_t{-2});  // NOLINT(performance-no-int-to-ptr)
 }
 
 // Accepted without change: real-time scheduling of a spinning thread would starve the desktop.

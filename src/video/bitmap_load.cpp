@@ -103,9 +103,9 @@ void FileColours(HFILE file, PALETTEENTRY* entries) {
 
 }  // namespace
 
-#define CUBE4(i) CubeEntry(i), CubeEntry(i + 1), CubeEntry(i + 2), CubeEntry(i + 3)
-#define CUBE16(i) CUBE4(i), CUBE4(i + 4), CUBE4(i + 8), CUBE4(i + 12)
-#define CUBE64(i) CUBE16(i), CUBE16(i + 16), CUBE16(i + 32), CUBE16(i + 48)
+#define CUBE4(i) CubeEntry(i), CubeEntry((i) + 1), CubeEntry((i) + 2), CubeEntry((i) + 3)
+#define CUBE16(i) CUBE4(i), CUBE4((i) + 4), CUBE4((i) + 8), CUBE4((i) + 12)
+#define CUBE64(i) CUBE16(i), CUBE16((i) + 16), CUBE16((i) + 32), CUBE16((i) + 48)
 const PALETTEENTRY CubePalette[256] = {CUBE64(0), CUBE64(64), CUBE64(128), CUBE64(192)};
 #undef CUBE64
 #undef CUBE16
