@@ -32,10 +32,12 @@ install: deps-play
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/.
+# The shuffled whole-program runs are left to `make test`: what they look for is not memory.
 asan: deps-test
 	@cmake --preset asan >/dev/null
 	@cmake --build build-asan --parallel
-	@cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel $$(nproc)
+	@cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel $$(nproc) \
+	   --label-exclude shuffled
 
 # Fuzz targets (clang's libFuzzer with ASan and UBSan) in build-fuzz/, seeded from the data files
 # in $(BUILD)/game; see fuzz/CMakeLists.txt. Each runs over what it found before and its seeds,
