@@ -41,7 +41,7 @@ target_link_libraries(vortane PRIVATE vortane_core vortane_embedded)
 # GLOBAL_BASE: names below 64 K are resource numbers, as on the desktop, where no pointer is that
 # small; the browser's memory would otherwise put the program's own texts there.
 target_link_options(vortane PRIVATE
-  -sGLOBAL_BASE=65536 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMINIFY_HTML=0
+  -sGLOBAL_BASE=65536 -sASYNCIFY -sASYNCIFY_IMPORTS=[vortane_page_nap] -sASYNCIFY_STACK_SIZE=65536 -sMINIFY_HTML=0
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sINVOKE_RUN=0
   -sEXPORTED_RUNTIME_METHODS=[callMain,FS,addRunDependency,removeRunDependency]
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js" -lidbfs.js ${WEB_PRELOAD})

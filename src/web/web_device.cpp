@@ -2,6 +2,8 @@
 
 #include <emscripten/html5.h>
 
+extern "C" void vortane_page_nap(int ms);  // library.js
+
 namespace {
 
 EM_BOOL OnVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* e, void* self) {
@@ -68,6 +70,11 @@ bool WebDevice::PollEvent(DeviceEvent* ev) {
   *ev = queue_.front();
   queue_.pop_front();
   return true;
+}
+
+// As on the desktop, a millisecond away from the loop, without the browser's 4 ms floor.
+void WebDevice::Idle() {
+  vortane_page_nap(1);
 }
 
 // SDL's own wait would not see a visibility change: look at both, yielding to the browser.

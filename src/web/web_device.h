@@ -21,6 +21,7 @@ class WebDevice : public SdlDevice {
 
   uint32_t TickCountMs() override;
   bool PollEvent(DeviceEvent* ev) override;
+  void Idle() override;
   void WaitEvent() override;
   bool HasFocus() override { return focused_ && visible_; }
 

@@ -45,6 +45,7 @@ try {
   // thread back), the mixer in the audio callback.
   await page.evaluateOnNewDocument(() => {
     window.loopMs = 0;
+    window.wakeUps = 0;
     window.audioMs = 0;
     window.frameSlices = [];  // per frame: the loop's time between one frame's end and the next
     let sinceFrame = 0;
@@ -57,6 +58,7 @@ try {
       } finally {
         const d = performance.now() - t;
         window.loopMs += d;
+        window.wakeUps += 1;
         sinceFrame += d;
         const frames = window.Module && Module._vortane_frames ? Module._vortane_frames() : 0;
         if (frames !== lastFrames) {
@@ -112,7 +114,7 @@ try {
   const start = await page.evaluate(() => {
     window.measuring = true;
     return { loop: window.loopMs, audio: window.audioMs, frames: Module._vortane_frames(),
-             t: performance.now() };
+             wakeUps: window.wakeUps, t: performance.now() };
   });
   const moves = ['ArrowUp', 'ArrowRight', 'ArrowDown', 'ArrowLeft'];
   for (let i = 0; i * 2 < seconds; ++i) {
@@ -125,12 +127,12 @@ try {
   const end = await page.evaluate(() => {
     window.measuring = false;
     return { loop: window.loopMs, audio: window.audioMs, frames: Module._vortane_frames(),
-             t: performance.now(), slices: window.frameSlices };
+             wakeUps: window.wakeUps, t: performance.now(), slices: window.frameSlices };
   });
   const after = { r: renderers.map(cpuTicks), g: gpus.map(cpuTicks), t: Date.now() };
   const hz = 100;  // USER_HZ on Linux
-  const share = (a, b) => (100 * (b.reduce((x, y) => x + y, 0) - a.reduce((x, y) => x + y, 0)) /
-                           hz / ((after.t - before.t) / 1000)).toFixed(1);
+  const share = (a, b) => (100 * (b - a) / hz / ((after.t - before.t) / 1000)).toFixed(1);
+  const shares = (a, b) => a.map((x, i) => share(x, b[i])).sort((x, y) => y - x);
   const wall = end.t - start.t;
   const frames = end.frames - start.frames;
   const slices = end.slices.slice(1).sort((a, b) => a - b);
@@ -140,10 +142,11 @@ try {
   console.log(`frame cost on the page's thread: game loop ${((end.loop - start.loop) / frames)
     .toFixed(2)} ms a frame (median ${pick(0.5).toFixed(2)}, 95th percentile ${pick(0.95)
     .toFixed(2)}, most ${slices[slices.length - 1].toFixed(2)}), mixer ${((end.audio -
-    start.audio) / frames).toFixed(2)} ms a frame; busy ${(100 * (end.loop - start.loop +
+    start.audio) / frames).toFixed(2)} ms a frame; ${((end.wakeUps - start.wakeUps) / frames)
+    .toFixed(1)} wake-ups a frame; busy ${(100 * (end.loop - start.loop +
     end.audio - start.audio) / wall).toFixed(1)} % of the time`);
-  console.log(`processor: renderer process ${share(before.r, after.r)} % of one core` +
-              ` (${renderers.length} renderer), GPU process ${share(before.g, after.g)} %`);
+  console.log(`processor, % of one core: renderer processes ${shares(before.r, after.r)
+    .join(', ')} (the page's is the busiest), GPU process ${shares(before.g, after.g).join(', ')}`);
   if (problems.length) console.log(`problems: ${problems.join('; ')}`);
 } finally {
   await close();
