@@ -24,7 +24,7 @@ test: deps-test
 	@cmake --build $(BUILD) --parallel
 	@cd $(BUILD) && ctest --output-on-failure --parallel $$(nproc)
 	@bash scripts/shuffled-seeds $(BUILD)
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3 FUZZ_SEED=1
 
 install: deps-play
 	@cmake --preset $(PRESET) >/dev/null
@@ -41,7 +41,8 @@ asan: deps-test
 
 # Fuzz targets (clang's libFuzzer with ASan and UBSan) in build-fuzz/, seeded from the data files
 # in $(BUILD)/game; see fuzz/CMakeLists.txt. Each runs over what it found before and its seeds,
-# then for FUZZ_SECONDS more; `make test` gives each 3.
+# then for FUZZ_SECONDS more; `make test` gives each 3 with a fixed seed (FUZZ_SEED), so that
+# a change cannot fail on a new input found by chance; `make fuzz` draws a new seed each run.
 FUZZ_SECONDS ?= 60
 fuzz-build: deps-test
 	@cmake --preset $(PRESET) >/dev/null
@@ -50,7 +51,7 @@ fuzz-build: deps-test
 	@cmake --build build-fuzz --parallel --target fuzzers
 
 fuzz: fuzz-build
-	@cd build-fuzz && VORTANE_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -L fuzz --parallel $$(nproc) \
+	@cd build-fuzz && VORTANE_FUZZ_SECONDS=$(FUZZ_SECONDS) VORTANE_FUZZ_SEED=$(FUZZ_SEED) ctest -L fuzz --parallel $$(nproc) \
 	   --verbose >fuzz.log 2>&1; rc=$$?; \
 	 sed -n 's/^[0-9]*: \(fuzz .*\)/\1/p' fuzz.log; \
 	 if [ $$rc -ne 0 ]; then cat fuzz.log; exit $$rc; fi

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Runs one fuzz target over its corpus and seeds, then fuzzes on for VORTANE_FUZZ_SECONDS
-# (3 unless set), and prints one line: runs, time, corpus size and findings.
+# (3 unless set), and prints one line: runs, time, corpus size and findings. VORTANE_FUZZ_SEED
+# fixes libFuzzer's random seed, so that a short run explores the same inputs every time.
 #   run_target.sh <program> <name> <corpus folder> <seed folder> <findings folder>
 set -u
 bin=$1 name=$2 corpus=$3 seeds=$4 findings=$5
 seconds=${VORTANE_FUZZ_SECONDS:-3}
+seed=()
+[ -n "${VORTANE_FUZZ_SEED:-}" ] && seed=(-seed="$VORTANE_FUZZ_SEED")
 mkdir -p "$corpus" "$seeds" "$findings"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 start=$(date +%s.%N)
-"$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+"$bin" "${seed[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
   -artifact_prefix="$findings/$name-" "$corpus" "$seeds" >"$log" 2>&1
 rc=$?
 end=$(date +%s.%N)
