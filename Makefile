@@ -25,6 +25,7 @@ test: deps-test
 	@cd $(BUILD) && ctest --output-on-failure --parallel $$(nproc)
 	@bash scripts/shuffled-seeds $(BUILD)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3 FUZZ_SEED=1
+	@bash scripts/web-test
 
 install: deps-play
 	@cmake --preset $(PRESET) >/dev/null
