@@ -49,8 +49,9 @@ cd "$scratch" || exit 1
 "$bin" --window --no-sound --data "$scratch/data" >"$scratch/out" 2>"$scratch/err" &
 pid=$!
 window Vortane || fail "no game window"
-# The window carries the program's icon.
-xprop -id "$win" _NET_WM_ICON 2>&1 | grep -q "Icon (64 x 64)" || fail "no 64 x 64 window icon"
+# The window carries the program's icon (set just after the window is made: wait for it).
+has_icon() { xprop -id "$win" _NET_WM_ICON 2>&1 | grep -q "Icon (64 x 64)"; }
+wait_for has_icon || fail "no 64 x 64 window icon"
 sleep 4  # the menu comes up, on a busy machine too
 key alt+Return
 wait_for grep -qx "fullscreen=1" "$conf" 2>/dev/null || fail "after Alt+Enter: $(cat "$conf" 2>&1)"
