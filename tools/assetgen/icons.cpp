@@ -1,12 +1,11 @@
 #include "icons.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "art.h"
+#include "image_io.h"
 
 namespace art {
 
@@ -30,35 +29,18 @@ uint8_t Byte(float v) {
 }
 
 bool WriteRgbaPng(const std::string& path, const Canvas& c) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(c.W()), static_cast<png_uint_32>(c.H()), 8,
-               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(c.W()) * 4);
+  std::vector<uint8_t> px(static_cast<size_t>(c.W()) * c.H() * 4);
+  uint8_t* o = px.data();
   for (int y = 0; y < c.H(); ++y) {
-    for (int x = 0; x < c.W(); ++x) {
+    for (int x = 0; x < c.W(); ++x, o += 4) {
       Color p = c.Get(x, y);
-      uint8_t* o = &row[static_cast<size_t>(x) * 4];
       o[0] = Byte(p.r);
       o[1] = Byte(p.g);
       o[2] = Byte(p.b);
       o[3] = Byte(p.a);
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return WritePngPixels(path, c.W(), c.H(), 4, px.data(), -1);
 }
 
 }  // namespace

@@ -291,7 +291,8 @@ RgbImage::RgbImage(int width, int height, Rgb8 fill)
   }
 }
 
-bool WritePng(const std::string& path, const RgbImage& img) {
+bool WritePngPixels(const std::string& path, int width, int height, int channels,
+                    const uint8_t* pixels, int level) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -302,16 +303,21 @@ bool WritePng(const std::string& path, const RgbImage& img) {
     return false;
   }
   png_init_io(png, f);
-  png_set_compression_level(png, 3);  // previews: speed over size
-  png_set_IHDR(png, info, static_cast<png_uint_32>(img.w), static_cast<png_uint_32>(img.h), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  if (level >= 0) png_set_compression_level(png, level);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < img.h; ++y)
-    png_write_row(png, const_cast<png_bytep>(&img.px[static_cast<size_t>(y) * img.w * 3]));
+  const size_t stride = static_cast<size_t>(width) * channels;
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * stride));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;
+}
+
+bool WritePng(const std::string& path, const RgbImage& img) {
+  return WritePngPixels(path, img.w, img.h, 3, img.px.data(), 3);  // previews: speed over size
 }
 
 }  // namespace art

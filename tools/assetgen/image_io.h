@@ -68,6 +68,10 @@ struct RgbImage {
     p[2] = c.b;
   }
 };
+// Rows of 8-bit RGB (channels 3) or RGBA (4) pixels, top row first; level is zlib's
+// compression level, or -1 for libpng's default.
+bool WritePngPixels(const std::string& path, int width, int height, int channels,
+                    const uint8_t* pixels, int level);
 bool WritePng(const std::string& path, const RgbImage& img);
 
 }  // namespace art
