@@ -95,8 +95,7 @@ bool SdlDevice::Init() {
       h = bounds.h;
     }
   }
-  sdl_->window.reset(SDL_CreateWindow("Vortane", x, y, w, h, flags));
-  if (sdl_->window.get() == nullptr) {
+  if (!OpenWindow(x, y, w, h, flags)) {
     error_ = SDL_GetError();
     return false;
   }
@@ -325,9 +324,13 @@ void SdlDevice::SetDisplayActive(bool active) {
   // Without the display the window steps aside, so that message boxes can be seen.
   if (active) {
     SDL_ShowWindow(sdl_->window.get());
-    if (fullscreen_) SDL_SetWindowFullscreen(sdl_->window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Pending, the window is full screen already; SDL is told later.
+    if (fullscreen_ && !fullscreenPending_) {
+      SDL_SetWindowFullscreen(sdl_->window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     SDL_RaiseWindow(sdl_->window.get());
   } else {
+    SettleFullscreen();
     if (fullscreen_) SDL_SetWindowFullscreen(sdl_->window.get(), 0);
     SDL_HideWindow(sdl_->window.get());
   }

@@ -91,6 +91,10 @@ class SdlDevice : public Device {
   void Translate(const void* sdlEvent);
   // Window mode (sdl_window.cpp): the window's place and size for the mode, and switching.
   void WindowedSize(int* w, int* h) const;
+  // Makes the window, shown; full screen without SDL's wait for it where the window system
+  // allows (fullscreenPending_ until SDL is told in SettleFullscreen).
+  bool OpenWindow(int x, int y, int w, int h, uint32_t flags);
+  void SettleFullscreen();
   void ApplyMode();
   // Alt+Enter: true when the event was the toggle's Return, which the game never sees.
   bool TakeAltEnter(const void* sdlEvent);
@@ -113,6 +117,8 @@ class SdlDevice : public Device {
   // Draws the changed rows (all, and the bars, when whole or the surface is new) into the
   // window's surface, noting them in rects_; true when it drew everything.
   bool DrawSurface(SDL_Surface* s, bool whole);
+  // Puts page rows first to end (and any others marked) on the screen.
+  void Show(int first, int end);
 
   // SDL's handles, in owners that free them (sdl_parts.h).
   struct Handles;
@@ -142,7 +148,11 @@ class SdlDevice : public Device {
   uint32_t format_ = 0;
   uint32_t surfaceLut_[256] = {};
   std::vector<SDL_Rect> rects_;
-  bool toldFirstPicture_ = false;
+  // Once a frame that is not all black has gone out; the time it did, when asked for.
+  bool pictureShown_ = false;
+  // Full screen is what the window manager was asked for, but not yet what SDL knows: it
+  // learns it at the first frame after the first picture that changes nothing.
+  bool fullscreenPending_ = false;
   SystemRefreshSource clock_;
   FramePacer pacer_{&clock_};
   // Per source (d-pad, stick) and axis (x, y): -1, 0 or +1; and the arrow keys held for them.

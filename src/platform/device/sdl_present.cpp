@@ -242,19 +242,29 @@ void SdlDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* pale
     end = y + 1;
   }
   if (waitRefresh) pacer_.Wait();
-  if (first >= end) return;  // the screen shows this frame already
-  if (!toldFirstPicture_ && SDL_getenv("VORTANE_PRESENT_REPORT") != nullptr) {
-    // For start-up timing: when the first frame that is not all black goes out.
-    bool black = true;
-    for (size_t i = 0; i < page_.size() && black; ++i) black = (lut_[page_[i]] & 0xFFFFFF) == 0;
-    if (!black) {
+  if (first >= end) {
+    // The screen shows this frame already: a pause now is not seen.
+    if (pictureShown_) SettleFullscreen();
+    return;
+  }
+  // The first frame that is not all black; start-up is timed to it.
+  bool firstPicture = !pictureShown_ && std::any_of(page_.begin(), page_.end(), [&](uint8_t p) {
+    return (lut_[p] & 0xFFFFFF) != 0;
+  });
+  Show(first, end);
+  if (firstPicture) {
+    pictureShown_ = true;
+    if (SDL_getenv("VORTANE_PRESENT_REPORT") != nullptr) {
+      // Told once the window system has it: SDL's present returns after that.
       timespec ts;
       clock_gettime(CLOCK_REALTIME, &ts);
       std::fprintf(stderr, "first picture at %lld.%06ld\n", static_cast<long long>(ts.tv_sec),
                    ts.tv_nsec / 1000);
-      toldFirstPicture_ = true;
     }
   }
+}
+
+void SdlDevice::Show(int first, int end) {
   if (path_ == kSurfacePath) {
     SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
     if (s == nullptr || s->w <= 0 || s->h <= 0) return;

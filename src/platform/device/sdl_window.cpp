@@ -1,8 +1,10 @@
 // The SDL device's window: full screen or a resizable window, where the page goes inside it,
 // and Alt+Enter between the two.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/device/sdl.h"
 #include "platform/device/sdl_parts.h"
@@ -14,7 +16,66 @@ constexpr int kPageH = 480;
 // Below this screen height no whole scale above 1 fits, and 1 leaves most of the screen empty.
 constexpr int kFitBelowHeight = 960;
 
+// Whether a window's full-screen state can be given to the window manager before SDL shows it.
+bool CanAskFullscreenBeforeShown() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0;
+#else
+  return false;
+#endif
+}
+
+// Puts the full-screen state in the properties of a window not yet shown, which the window
+// manager honours as it shows it.
+bool AskFullscreenBeforeShown(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+                  reinterpret_cast<unsigned char*>(&fullscreen), 1);
+  return true;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 }  // namespace
+
+bool SdlDevice::OpenWindow(int x, int y, int w, int h, uint32_t flags) {
+  // Asked for full screen, SDL waits after showing the window for up to 0.1 s to see the
+  // window manager move and resize it, which never happens when the window covers the screen
+  // already or no window manager runs. On X11 the window is made hidden and not full screen,
+  // given the full-screen state in its properties and shown; SDL is told once the first
+  // picture is out (SettleFullscreen).
+  const Uint32 kFull = SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if ((flags & kFull) != kFull || !CanAskFullscreenBeforeShown()) {
+    sdl_->window.reset(SDL_CreateWindow("Vortane", x, y, w, h, flags));
+    return sdl_->window.get() != nullptr;
+  }
+  sdl_->window.reset(SDL_CreateWindow("Vortane", x, y, w, h,
+                                      (flags & ~(kFull | SDL_WINDOW_SHOWN)) | SDL_WINDOW_HIDDEN));
+  if (sdl_->window.get() == nullptr) return false;
+  if (AskFullscreenBeforeShown(sdl_->window.get())) {
+    fullscreenPending_ = true;
+  } else {
+    SDL_SetWindowFullscreen(sdl_->window.get(), kFull);
+  }
+  SDL_ShowWindow(sdl_->window.get());
+  return true;
+}
+
+void SdlDevice::SettleFullscreen() {
+  // SDL must know the state the window is in before it is asked to change it.
+  if (!fullscreenPending_) return;
+  fullscreenPending_ = false;
+  SDL_SetWindowFullscreen(sdl_->window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
 
 void SdlDevice::PageRect(int windowW, int windowH, int scale, int* x, int* y, int* w, int* h) {
   int largest = std::min(windowW / kPageW, windowH / kPageH);
@@ -58,6 +119,7 @@ void SdlDevice::WindowedSize(int* w, int* h) const {
 
 void SdlDevice::ApplyMode() {
   if (sdl_->window.get() == nullptr) return;
+  SettleFullscreen();
   SDL_Rect bounds;
   bool haveBounds = SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
   if (fullscreen_) {
