@@ -95,6 +95,8 @@ bool SdlDevice::Init() {
       h = bounds.h;
     }
   }
+  // A window made for the surface would be made again, at some cost, for a GL renderer.
+  if (!SurfaceFirst()) flags |= SDL_WINDOW_OPENGL;
   if (!OpenWindow(x, y, w, h, flags)) {
     error_ = SDL_GetError();
     return false;

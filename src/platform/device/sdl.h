@@ -107,6 +107,8 @@ class SdlDevice : public Device {
   // The present path (sdl_present.cpp): chooses the window's surface or a renderer and its
   // page texture, makes the texture again after the driver lost it, frees both.
   bool OpenPresent();
+  // Whether the window's surface is tried before a renderer.
+  static bool SurfaceFirst();
   bool OpenPath();
   bool OpenSurface();
   void ResetPresent();

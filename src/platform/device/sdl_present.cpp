@@ -67,13 +67,16 @@ bool SdlDevice::OpenPresent() {
   return opened;
 }
 
+bool SdlDevice::SurfaceFirst() {
+  const char* force = SDL_getenv("VORTANE_PRESENT");
+  if (force != nullptr && std::strcmp(force, "texture") == 0) return false;
+  return (force != nullptr && std::strcmp(force, "surface") == 0) || NoGraphicsDevice();
+}
+
 bool SdlDevice::OpenPath() {
   const char* force = SDL_getenv("VORTANE_PRESENT");
-  bool wantSurface = force != nullptr && std::strcmp(force, "surface") == 0;
   bool wantTexture = force != nullptr && std::strcmp(force, "texture") == 0;
-  if (!wantTexture && (wantSurface || NoGraphicsDevice())) {
-    if (OpenSurface()) return true;
-  }
+  if (SurfaceFirst() && OpenSurface()) return true;
   sdl::Renderer& renderer = sdl_->renderer;
   renderer.reset(SDL_CreateRenderer(sdl_->window.get(), -1,
                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));

@@ -53,14 +53,17 @@ bool SdlDevice::OpenWindow(int x, int y, int w, int h, uint32_t flags) {
   // already or no window manager runs. On X11 the window is made hidden and not full screen,
   // given the full-screen state in its properties and shown; SDL is told once the first
   // picture is out (SettleFullscreen).
-  const Uint32 kFull = SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if ((flags & kFull) != kFull || !CanAskFullscreenBeforeShown()) {
-    sdl_->window.reset(SDL_CreateWindow("Vortane", x, y, w, h, flags));
+  auto create = [&](Uint32 f) {
+    sdl_->window.reset(SDL_CreateWindow("Vortane", x, y, w, h, f));
+    // Without GL (SDL's dummy driver, say) the window is for the surface only.
+    if (sdl_->window.get() == nullptr && (f & SDL_WINDOW_OPENGL) != 0) {
+      sdl_->window.reset(SDL_CreateWindow("Vortane", x, y, w, h, f & ~SDL_WINDOW_OPENGL));
+    }
     return sdl_->window.get() != nullptr;
-  }
-  sdl_->window.reset(SDL_CreateWindow("Vortane", x, y, w, h,
-                                      (flags & ~(kFull | SDL_WINDOW_SHOWN)) | SDL_WINDOW_HIDDEN));
-  if (sdl_->window.get() == nullptr) return false;
+  };
+  const Uint32 kFull = SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if ((flags & kFull) != kFull || !CanAskFullscreenBeforeShown()) return create(flags);
+  if (!create((flags & ~(kFull | SDL_WINDOW_SHOWN)) | SDL_WINDOW_HIDDEN)) return false;
   if (AskFullscreenBeforeShown(sdl_->window.get())) {
     fullscreenPending_ = true;
   } else {
