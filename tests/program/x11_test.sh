@@ -39,6 +39,22 @@ key() {
   sleep 0.5
 }
 
+# Full screen from the start: the window covers the screen and carries the full-screen state for
+# a window manager from the moment it exists; Alt+Enter still makes it a window.
+geometry() { xwininfo -id "$win" | sed -n 's/^ *-geometry //p'; }
+"$bin" --fullscreen --no-sound --data "$build/game" >/dev/null 2>&1 &
+pid=$!
+window Vortane || fail "no full-screen window"
+xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+  fail "full screen, yet not asked of the window manager: $(xprop -id "$win" _NET_WM_STATE)"
+[ "$(geometry)" = 1024x768+0+0 ] || fail "full screen at $(geometry)"
+sleep 2  # the menu is up
+key alt+Return
+is_window() { geometry | grep -q '^640x480'; }
+wait_for is_window || fail "after Alt+Enter from full screen: $(geometry)"
+kill "$pid"
+wait "$pid" 2>/dev/null
+
 # The data files, less the credits picture.
 mkdir -p "$scratch/data"
 for f in "$build"/game/data*.ruk; do ln -s "$f" "$scratch/data/"; done
