@@ -46,6 +46,8 @@ int main() {
                0};
   }
   dev.Present(page.data(), 640, full, true);
+  // Unchanged: the device ends its start-up (SDL learns of full screen) on such a frame.
+  dev.Present(page.data(), 640, full, true);
 
   const int kSteps = 86;
   Span fade;
