@@ -131,6 +131,16 @@ void OursKeyed(SizeSet* s, int i) {
                          DDBLTFAST_SRCCOLORKEY);
 }
 
+// A keyed copy kernel alone, without BltFast's checks around it: what the call itself costs.
+void KernelKeyed(SizeSet* s, int i, platform::KeyedFn copy) {
+  Sprite& sp = s->sprites[i % kSprites];
+  auto [x, y] = s->positions[i % kPositions];
+  platform::Surface* t = platform::Impl(world->target);
+  platform::Surface* from = platform::Impl(sp.ours);
+  copy(t->Pixels() + static_cast<ptrdiff_t>(y) * t->Pitch() + x, t->Pitch(), from->Pixels(),
+       from->Pitch(), s->w, s->h, 0, 0);
+}
+
 void SdlKeyed(SizeSet* s, int i, bool rle) {
   Sprite& sp = s->sprites[i % kSprites];
   auto [x, y] = s->positions[i % kPositions];
@@ -260,6 +270,14 @@ void BM_KeyedBltFast(benchmark::State& state) {
   Pixels(state, s->w, s->h);
 }
 
+void BM_KeyedKernel(benchmark::State& state, platform::KeyedFn copy) {
+  SizeSet* s = Size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  int i = 0;
+  for (auto _ : state) KernelKeyed(s, i++, copy);
+  benchmark::DoNotOptimize(platform::Impl(world->target)->Pixels()[0]);
+  Pixels(state, s->w, s->h);
+}
+
 void BM_KeyedSdl(benchmark::State& state) {
   SizeSet* s = Size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   int i = 0;
@@ -350,6 +368,11 @@ int main(int argc, char** argv) {
   for (const platform::ExpandKernel& k : platform::ExpandKernels()) {
     benchmark::RegisterBenchmark((std::string("BM_ExpandKernel/") + k.name).c_str(),
                                  &BM_ExpandKernel, k.expand);
+  }
+  for (const platform::KeyedKernel& k : platform::KeyedKernels()) {
+    benchmark::RegisterBenchmark((std::string("BM_KeyedKernel/") + k.name).c_str(), &BM_KeyedKernel,
+                                 k.copy)
+        ->Apply(Sizes);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -53,21 +53,24 @@ inline void KeyedRow8(uint8_t* d, const uint8_t* s, int n, uint8_t key) {
 }
 
 #if defined(__SSE2__)
+inline __m128i BlendSse2(__m128i sv, __m128i dv, __m128i keys) {
+  // s ^ ((s ^ d) & key mask)
+  return _mm_xor_si128(sv, _mm_and_si128(_mm_xor_si128(sv, dv), _mm_cmpeq_epi8(sv, keys)));
+}
+
 inline void KeyedRowSse2(uint8_t* d, const uint8_t* s, int n, __m128i keys) {
-  // Rows of 16 or more: whole vectors, then one last vector that overlaps the previous one.
-  // Blending again where the result is already written changes nothing. The blend is
-  // s ^ ((s ^ d) & key mask).
-  auto blend = [keys](uint8_t* dp, const uint8_t* sp) {
-    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
-    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
-    __m128i m = _mm_cmpeq_epi8(sv, keys);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp),
-                     _mm_xor_si128(sv, _mm_and_si128(_mm_xor_si128(sv, dv), m)));
-  };
+  // Rows of 16 or more: whole vectors, then one last vector that may overlap the one before.
+  // The last is read before anything is stored, so that its load never waits on a store it
+  // overlaps; where they overlap both write the same bytes.
   const int last = n - 16;
-  int i = 0;
-  for (; i <= last; i += 16) blend(d + i, s + i);
-  if (i < n) blend(d + last, s + last);
+  const __m128i lastS = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + last));
+  const __m128i lastD = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + last));
+  for (int i = 0; i < last; i += 16) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), BlendSse2(sv, dv, keys));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + last), BlendSse2(lastS, lastD, keys));
 }
 #endif
 
@@ -109,41 +112,57 @@ void KeyedSse2(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Byte-masked stores write only the pixels that show: no read of the destination, and a row
-// of up to 64 pixels is one load, one compare and one store.
-__attribute__((target("avx512f,avx512bw"))) void KeyedAvx512(uint8_t* dst, int dstPitch,
-                                                             const uint8_t* src, int srcPitch,
-                                                             int width, int height, uint8_t low,
-                                                             uint8_t high) {
-  const __m512i lows = _mm512_set1_epi8(static_cast<char>(low));
-  const __m512i span = _mm512_set1_epi8(static_cast<char>(high - low));
-  const __mmask64 tail = width % 64 == 0 ? ~__mmask64{0} : (__mmask64{1} << (width % 64)) - 1;
-  const int whole = (width - 1) / 64;  // full vectors before the last one
-  int y = 0;
-  if (whole == 0) {
-    // Narrow sprites: two rows at a time, so that both loads are under way together.
-    for (; y + 2 <= height; y += 2) {
-      const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
-      uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitch;
-      __m512i a = _mm512_maskz_loadu_epi8(tail, s);
-      __m512i b = _mm512_maskz_loadu_epi8(tail, s + srcPitch);
-      __mmask64 showA = _mm512_mask_cmpgt_epu8_mask(tail, _mm512_sub_epi8(a, lows), span);
-      __mmask64 showB = _mm512_mask_cmpgt_epu8_mask(tail, _mm512_sub_epi8(b, lows), span);
-      _mm512_mask_storeu_epi8(d, showA, a);
-      _mm512_mask_storeu_epi8(d + dstPitch, showB, b);
-    }
+// As the SSE2 kernel, 32 pixels a vector.
+__attribute__((target("avx2"))) void KeyedAvx2(uint8_t* dst, int dstPitch, const uint8_t* src,
+                                               int srcPitch, int width, int height, uint8_t low,
+                                               uint8_t high) {
+  if (width < 32 || low != high) {
+    KeyedSse2(dst, dstPitch, src, srcPitch, width, height, low, high);
+    return;
   }
-  for (; y < height; ++y) {
+  const __m256i keys = _mm256_set1_epi8(static_cast<char>(low));
+  const int last = width - 32;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitch;
+    const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
+    const __m256i lastS = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + last));
+    const __m256i lastD = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + last));
+    for (int i = 0; i < last; i += 32) {
+      __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+      __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                          _mm256_blendv_epi8(sv, dv, _mm256_cmpeq_epi8(sv, keys)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + last),
+                        _mm256_blendv_epi8(lastS, lastD, _mm256_cmpeq_epi8(lastS, keys)));
+  }
+}
+
+// Byte-masked stores write only the pixels that show, with no read of the destination, any
+// row length and any key range. 32-byte vectors: on processors that have them, the 64-byte
+// masked loads and stores were slower, as each spans more cache lines.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void KeyedAvx512(uint8_t* dst, int dstPitch,
+                                                                      const uint8_t* src,
+                                                                      int srcPitch, int width,
+                                                                      int height, uint8_t low,
+                                                                      uint8_t high) {
+  const __m256i lows = _mm256_set1_epi8(static_cast<char>(low));
+  const __m256i span = _mm256_set1_epi8(static_cast<char>(high - low));
+  const int whole = width / 32;
+  const __mmask32 tail = (__mmask32{1} << (width % 32)) - 1;
+  for (int y = 0; y < height; ++y) {
     uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitch;
     const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
     for (int i = 0; i < whole; ++i) {
-      __m512i v = _mm512_loadu_si512(s + 64 * i);
-      __mmask64 show = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, lows), span);
-      _mm512_mask_storeu_epi8(d + 64 * i, show, v);
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * i));
+      __mmask32 show = _mm256_cmpgt_epu8_mask(_mm256_sub_epi8(v, lows), span);
+      _mm256_mask_storeu_epi8(d + 32 * i, show, v);
     }
-    __m512i v = _mm512_maskz_loadu_epi8(tail, s + 64 * whole);
-    __mmask64 show = _mm512_mask_cmpgt_epu8_mask(tail, _mm512_sub_epi8(v, lows), span);
-    _mm512_mask_storeu_epi8(d + 64 * whole, show, v);
+    if (tail != 0) {
+      __m256i v = _mm256_maskz_loadu_epi8(tail, s + 32 * whole);
+      __mmask32 show = _mm256_mask_cmpgt_epu8_mask(tail, _mm256_sub_epi8(v, lows), span);
+      _mm256_mask_storeu_epi8(d + 32 * whole, show, v);
+    }
   }
 }
 #endif
@@ -157,7 +176,9 @@ const std::vector<KeyedKernel>& KeyedKernels() {
     k.push_back({"sse2", &KeyedSse2});
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    if (__builtin_cpu_supports("avx2")) k.push_back({"avx2", &KeyedAvx2});
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl")) {
       k.push_back({"avx512", &KeyedAvx512});
     }
 #endif
