@@ -218,9 +218,7 @@ Pcm LockOn() {
                        [&](float t, int) {
                          // beep-beep-beeeep
                          float hz = 1320, g = 0;
-                         if (t < 0.09f)
-                           g = 1;
-                         else if (t > 0.14f && t < 0.23f)
+                         if (t < 0.09f || (t > 0.14f && t < 0.23f))
                            g = 1;
                          else if (t > 0.28f && t < 0.62f) {
                            g = 1;

@@ -158,7 +158,7 @@ void Spectrogram(RgbImage& img, const sound::Pcm& pcm, int x0, int y0, int w, in
         s2 = s1;
         s1 = s0;
       }
-      double mag = std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / (window / 4);
+      double mag = std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / (window / 4.0);
       double db = 20 * std::log10(mag + 1e-9);
       float t = static_cast<float>(std::clamp((db + 70) / 70, 0.0, 1.0));
       Color c = FireColor(t);
@@ -293,6 +293,7 @@ int main(int argc, char** argv) {
   Palette fixed{};
   const int shared = SharedEntries(fixed);
   std::vector<const Canvas*> all;
+  all.reserve(sheets.size());
   for (auto& [slot, s] : sheets) all.push_back(&s.art);
   const Palette game = FitPalette(all, fixed, shared);
   ColorMapper mapper(game, 1, 255);

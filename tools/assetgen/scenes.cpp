@@ -661,7 +661,7 @@ Canvas TitlePicture(const std::string& fonts) {
     float t = (x - 300) / 200.0f;
     for (int dy = -2; dy <= 2; ++dy)
       c.Blend(x, 405 + dy, Mix(Rgb(255, 90, 40), Rgb(255, 220, 150), t),
-              t * t * (1 - std::fabs(dy) / 3.0f));
+              static_cast<float>(t * t * (1 - std::abs(dy) / 3.0)));
   }
   Canvas ship = ShipAt(2.0f);
   c.Draw(ship, 488, 372);

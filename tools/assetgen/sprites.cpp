@@ -698,6 +698,7 @@ Canvas Debris(int k) {
     Glow(c, 16, 16, 12, Rgb(255, 120, 30), 0.6f);
     FillPolygon(c, shape, hot);
     std::vector<Vec> inner;
+    inner.reserve(shape.size());
     for (const Vec& v : shape) inner.push_back({16 + (v.x - 16) * 0.78f, 16 + (v.y - 16) * 0.78f});
     FillPolygon(c, inner, [](float x, float y) {
       float n = Fbm(x * 0.5f, y * 0.5f, 2, 0, 3);
