@@ -194,8 +194,8 @@ float Noise32(float x, float y, int cells, int octaves, uint32_t seed) {
 Color BandSky(float y) {
   static const std::vector<std::pair<float, Color>> sky = {
       {0, Rgb(16, 12, 50)},      {90, Rgb(34, 22, 80)},     {170, Rgb(70, 34, 108)},
-      {228, Rgb(132, 54, 122)},  {262, Rgb(196, 84, 118)},  {290, Rgb(240, 128, 104)},
-      {306, Rgb(255, 176, 116)}, {316, Rgb(255, 214, 150)}, {320, Rgb(255, 232, 178)}};
+      {228, Rgb(132, 54, 122)},  {262, Rgb(190, 80, 118)},  {290, Rgb(222, 108, 106)},
+      {306, Rgb(236, 136, 108)}, {316, Rgb(244, 166, 124)}, {320, Rgb(248, 184, 142)}};
   return Ramp(sky, y);
 }
 
@@ -290,7 +290,7 @@ Color HorizonSky(float x, float y) {
   for (float cy : {293.0f, 299.5f}) {
     float w = 0.6f + 0.5f * Noise32(x, cy, 3, 2, 201);
     float g = std::exp(-((y - cy) * (y - cy)) / (2 * w * w));
-    col = Mix(col, Rgb(255, 222, 170), 0.45f * g * Smooth(0.3f, 0.7f, Noise32(x, cy, 2, 3, 203)));
+    col = Mix(col, Rgb(255, 210, 160), 0.35f * g * Smooth(0.3f, 0.7f, Noise32(x, cy, 2, 3, 203)));
   }
   const int xi = static_cast<int>(x);
   const float up = 319 - y;  // rows above the horizon

@@ -130,28 +130,34 @@ Canvas Shot() {
   return c;
 }
 
-// Pale mint and teal with a dark rim: no level has those colours, and the rim holds it against
-// the bright horizon.
+// Bright chartreuse and white with a dark rim: a hue that lies between every sky's purples and
+// the ground's greens, light enough to stand out from the brightest band, and the rim holds it
+// against the pale horizon.
 Canvas Fighter() {
   Canvas c(56, 32);
-  Glow(c, 4, 16, 7, Rgb(120, 255, 220), 0.9f);
-  FillCapsule(c, {1, 16}, {6, 16}, 1.5f, Rgb(220, 255, 240));
+  Glow(c, 4, 16, 7, Rgb(210, 255, 120), 0.9f);
+  FillCapsule(c, {1, 16}, {6, 16}, 1.5f, Rgb(250, 255, 225));
   // Wings, swept back.
   FillPolygon(c, {{18, 12}, {33, 12}, {15, 1.5f}, {8, 1.5f}},
-              VGrad(Rgb(180, 250, 228), Rgb(110, 215, 190), 1.5f, 12));
+              VGrad(Rgb(245, 255, 200), Rgb(215, 252, 130), 1.5f, 12));
   FillPolygon(c, {{18, 20}, {33, 20}, {15, 30.5f}, {8, 30.5f}},
-              VGrad(Rgb(150, 235, 210), Rgb(90, 190, 168), 20, 30.5f));
-  FillPolygon(c, {{9, 1.5f}, {15, 1.5f}, {17, 3.5f}, {10, 3.5f}}, Solid(Rgb(250, 250, 120)));
-  FillPolygon(c, {{9, 30.5f}, {15, 30.5f}, {17, 28.5f}, {10, 28.5f}}, Solid(Rgb(220, 220, 90)));
+              VGrad(Rgb(232, 255, 175), Rgb(196, 245, 110), 20, 30.5f));
+  FillPolygon(c, {{9, 1.5f}, {15, 1.5f}, {17, 3.5f}, {10, 3.5f}}, Solid(Rgb(255, 200, 60)));
+  FillPolygon(c, {{9, 30.5f}, {15, 30.5f}, {17, 28.5f}, {10, 28.5f}}, Solid(Rgb(240, 180, 50)));
   // Hull.
   FillPolygon(
       c, {{4, 13.5f}, {18, 10.5f}, {38, 11.5f}, {55, 16}, {38, 20.5f}, {18, 21.5f}, {4, 18.5f}},
-      Metal(Rgb(205, 250, 232), 10.5f, 21.5f));
+      [](float, float y) {
+        // A rounded hull: a white sheen along the top, shading to olive underneath.
+        float t = Clamp01((y - 10.5f) / 11);
+        return t < 0.35f ? Mix(Rgb(255, 255, 250), Rgb(232, 252, 175), t / 0.35f)
+                         : Mix(Rgb(232, 252, 175), Rgb(196, 230, 112), (t - 0.35f) / 0.65f);
+      });
   FillPolygon(c, {{10, 15.5f}, {40, 15.5f}, {50, 16.2f}, {40, 17}, {10, 17}},
-              Solid(Rgb(60, 130, 120)));
+              Solid(Rgb(150, 190, 60)));
   // Eye.
   FillEllipse(c, 41, 14.3f, 5, 1.9f, VGrad(Rgb(255, 250, 170), Rgb(230, 60, 40), 12.4f, 16.2f));
-  Outline(c, Rgb(14, 26, 32));
+  Outline(c, Rgb(26, 30, 8));
   return c;
 }
 
@@ -719,27 +725,27 @@ Canvas Debris(int k) {
   return c;
 }
 
-// Amber and steel with a dark rim, to stand apart from the purple and indigo skies; the beacon
-// on its mast flashes on one frame in three.
+// Cream and gold with a dark rim: warm and light, to stand apart from the purple and indigo
+// skies and the peach horizon; the beacon on its mast flashes on one frame in three.
 Canvas Jammer(int k) {
   Canvas c(30, 36);
-  // Waves sent out from the antenna, moving outward frame by frame.
-  for (int i = 0; i < 2; ++i) {
-    float r = 4 + std::fmod(k * 3.0f + i * 4.5f, 9.0f);
-    FillArc(c, 15, 8, r, 1.3f, -kPi * 0.85f, -kPi * 0.15f, Rgb(140, 255, 230, 1.0f - (r - 4) / 12));
-  }
-  FillCapsule(c, {15, 8}, {15, 20}, 0.9f, Rgb(235, 235, 245));
+  FillCapsule(c, {15, 8}, {15, 20}, 0.9f, Rgb(250, 250, 235));
   // Body.
   FillPolygon(c, {{5, 24}, {9, 17}, {21, 17}, {25, 24}, {21, 32}, {9, 32}},
-              Metal(Rgb(255, 250, 215), 17, 32));
-  FillRect(c, 9, 23.5f, 21, 25.5f, Rgb(150, 100, 50));
+              VGrad(Rgb(255, 255, 235), Rgb(250, 232, 110), 17, 32));
+  FillRect(c, 9, 23.5f, 21, 25.5f, Rgb(190, 140, 50));
   for (int i = 0; i < 3; ++i) {
     bool on = i == k;
     FillRect(c, 10.5f + i * 3.5f, 23.8f, 12.5f + i * 3.5f, 25.2f,
-             on ? Rgb(120, 255, 200) : Rgb(40, 90, 70));
+             on ? Rgb(255, 255, 200) : Rgb(150, 100, 40));
   }
-  FillEllipse(c, 15, 33, 4, 1.5f, Solid(Rgb(255, 230, 170)));
-  Outline(c, Rgb(20, 14, 10));
+  FillEllipse(c, 15, 33, 4, 1.5f, Solid(Rgb(255, 245, 150)));
+  Outline(c, Rgb(30, 24, 6));
+  // Waves sent out from the antenna, moving outward frame by frame: light on its own, no rim.
+  for (int i = 0; i < 2; ++i) {
+    float r = 4 + std::fmod(k * 3.0f + i * 4.5f, 9.0f);
+    FillArc(c, 15, 8, r, 1.3f, -kPi * 0.85f, -kPi * 0.15f, Rgb(230, 255, 150, 1.0f - (r - 4) / 12));
+  }
   // The beacon, drawn over the rim.
   if (k == 0) {
     Glow(c, 15, 8, 5, Rgb(255, 70, 50), 1.0f);
