@@ -9,6 +9,10 @@
 #include "platform/device/sdl.h"
 #include "platform/device/sdl_parts.h"
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
+
 namespace {
 
 constexpr int kPageW = 640;
