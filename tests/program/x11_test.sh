@@ -40,11 +40,13 @@ key() {
 }
 
 # Full screen from the start: the window covers the screen and carries the full-screen state for
-# a window manager from the moment it exists; Alt+Enter still makes it a window.
+# a window manager from before it is first shown; Alt+Enter still makes it a window.
 geometry() { xwininfo -id "$win" | sed -n 's/^ *-geometry //p'; }
+shown() { xwininfo -id "$win" | grep -q IsViewable; }
 "$bin" --fullscreen --no-sound --data "$build/game" >/dev/null 2>&1 &
 pid=$!
 window Vortane || fail "no full-screen window"
+wait_for shown || fail "the full-screen window is never shown"
 xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
   fail "full screen, yet not asked of the window manager: $(xprop -id "$win" _NET_WM_STATE)"
 [ "$(geometry)" = 1024x768+0+0 ] || fail "full screen at $(geometry)"
