@@ -31,12 +31,15 @@ bool WebDevice::Init() {
   return true;
 }
 
+// One reading of the clock: two could straddle a millisecond, and the first answer would then
+// be startTick + 1, which is another game.
 uint32_t WebDevice::TickCountMs() {
+  uint32_t now = TimeMs();
   if (!ticking_) {
     ticking_ = true;
-    startMs_ = TimeMs();
+    startMs_ = now;
   }
-  return startTick_ + (TimeMs() - startMs_);
+  return startTick_ + (now - startMs_);
 }
 
 void WebDevice::FocusChanged(bool before) {
