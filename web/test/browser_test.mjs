@@ -73,18 +73,32 @@ const game = [
   { frame: e + 32, up: 'Return' },
   { frame: e + 60, shot: 'table' },
 ];
-// After the reload: "Highscores" from the main menu.
+// After the reload: full screen and back with Alt+Enter, then "Highscores" from the main menu.
 const revisit = [
+  { frame: 5, altEnter: true },
+  { frame: 8, shot: 'fullscreen' },
+  { frame: 9, altEnter: true },
   { frame: 10, down: 'Down' },
   { frame: 12, up: 'Down' },
   { frame: 15, down: 'Return' },
   { frame: 17, up: 'Return' },
   { frame: 60, shot: 'saved-table' },
 ];
+// After another reload: "Exit Game", and "I'm outta here!", whose Return ends the game in
+// the frame it reaches.
+const leave = [
+  { frame: 10, down: 'Up' },
+  { frame: 12, up: 'Up' },
+  { frame: 15, down: 'Return' },
+  { frame: 17, up: 'Return' },
+  { frame: 20, shot: 'exit-menu' },
+  { frame: 25, down: 'Return' },
+];
 const nativeDir = path.join(out, 'native');
 lib.runReplay(nativeDir, lib.replayScript(game), ticks, ['--until', String(200000)]);
 const nativeScores = fs.readFileSync(path.join(nativeDir, 'data', 'high.scr'));
 lib.runReplay(nativeDir, lib.replayScript(revisit), ticks, ['--until', '10000']);
+lib.runReplay(nativeDir, lib.replayScript(leave), ticks, ['--until', '10000']);
 
 const server = await lib.serve(lib.site);
 const { browser, close } = await lib.launch();
@@ -149,9 +163,28 @@ try {
     assert.deepEqual(Buffer.from(saved), nativeScores);
   });
 
-  await check('after a reload the table shows the saved entry', async () => {
+  await check('after a reload the table shows the saved entry; Alt+Enter goes full screen and back',
+              async () => {
     await lib.load(page, url);
-    await lib.play(page, revisit, async (name, rgba) => compareShot(nativeDir, name, rgba));
+    const canvasBox = () => page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      return [c.width, c.height, r.width, r.height];
+    });
+    const windowed = await canvasBox();
+    await lib.play(page, revisit, async (name, rgba) => {
+      // The game never saw the Return: the menu stands as the native run's, which had none.
+      compareShot(nativeDir, name, rgba);
+      if (name === 'fullscreen') {
+        await page.waitForFunction(() => document.fullscreenElement === document.documentElement,
+                                   { timeout: 5000 });
+        const [w, h, cssW, cssH] = await canvasBox();
+        assert.deepEqual([w, h], [640, 480]);
+        assert.ok(cssW % 640 === 0 && cssW / 640 === cssH / 480, `scaled to ${cssW} x ${cssH}`);
+      }
+    });
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+    assert.deepEqual(await canvasBox(), windowed);
     assert.deepEqual(problems, []);
   });
 
@@ -205,6 +238,16 @@ try {
     assert.ok(log.includes('keypress Space true'), log.join('\n'));
     assert.equal(await page.evaluate(() => window.scrollY + document.scrollingElement.scrollTop),
                  0);
+  });
+
+  await check('"Exit Game" ends the game and the page says so', async () => {
+    await lib.load(page, url);
+    await lib.play(page, leave, async (name, rgba) => compareShot(nativeDir, name, rgba));
+    await page.waitForFunction(
+      () => !document.getElementById('cover').classList.contains('gone'), { timeout: 10000 });
+    const text = await page.evaluate(() => document.getElementById('status').textContent);
+    assert.equal(text, 'Game closed. Reload the page to play again.');
+    assert.deepEqual(problems, []);
   });
 } finally {
   await close();

@@ -65,9 +65,16 @@ export async function launch() {
 }
 
 // A page whose errors and message boxes fail the test that reads `problems`.
+// VORTANE_CPU_THROTTLE=N runs the page's processor N times slower (Chromium's own throttling),
+// to try the page as a loaded machine would run it.
 export async function openPage(browser, viewport) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  const throttle = Number(process.env.VORTANE_CPU_THROTTLE || 1);
+  if (throttle > 1) {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+  }
   const problems = [];
   page.on('pageerror', e => problems.push(`page error: ${e.message}`));
   page.on('dialog', async d => {
@@ -100,8 +107,9 @@ export function browserKey(name) {
 }
 
 // The play as steps by frame: after frame `frame` has run, `down`/`up` a key, `type` one
-// character (down, character, up), or take a `shot` of the canvas. Input sent after frame N
-// reaches the game before frame N + 1, as the replay tool's "frame N+1" lines do.
+// character (down, character, up), press Alt+Enter (`altEnter`: the game sees only the Alt), or
+// take a `shot` of the canvas. Input sent after frame N reaches the game before frame N + 1, as
+// the replay tool's "frame N+1" lines do.
 export function replayScript(steps) {
   const lines = [];
   for (const s of steps) {
@@ -114,6 +122,7 @@ export function replayScript(steps) {
     }
     if (s.up) lines.push(`${at} up ${s.up}`);
     if (s.type) lines.push(`${at} down ${s.type}`, `${at} char ${s.type}`, `${at} up ${s.type}`);
+    if (s.altEnter) lines.push(`${at} down Alt`, `${at} up Alt`);
   }
   return lines.join('\n') + '\n';
 }
@@ -152,6 +161,11 @@ export async function play(page, steps, onShot) {
       if (s.type) {
         await page.keyboard.down(s.type);
         await page.keyboard.up(s.type);
+      }
+      if (s.altEnter) {
+        await page.keyboard.down('Alt');
+        await page.keyboard.press('Enter');
+        await page.keyboard.up('Alt');
       }
     }
     const next = frames.find(f => f > frame) ?? -1;
