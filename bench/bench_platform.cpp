@@ -5,12 +5,17 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/blit.h"
 #include "platform/device/headless.h"
@@ -338,6 +343,32 @@ void BM_ExpandOutputMemcpy(benchmark::State& state) {
   }
   Pixels(state, 640, 480);
 }
+
+#if defined(__SSE2__)
+// Only the writing of the page's output, 16 bytes a store: plain stores, and streaming ones,
+// which bypass the caches. A page is smaller than the last-level cache of most processors,
+// and there streaming writes it more slowly, so the kernels use plain stores.
+template <bool kStream>
+void BM_ExpandOutputFill(benchmark::State& state) {
+  std::vector<uint32_t> out(640 * 480);  // 16-byte aligned, as malloc gives
+  auto* o = reinterpret_cast<__m128i*>(out.data());
+  const __m128i v = _mm_set1_epi32(static_cast<int>(0xFF102030u));
+  for (auto _ : state) {
+    for (size_t i = 0; i < out.size() / 4; ++i) {
+      if (kStream) {
+        _mm_stream_si128(o + i, v);
+      } else {
+        _mm_store_si128(o + i, v);
+      }
+    }
+    if (kStream) _mm_sfence();
+    benchmark::DoNotOptimize(out.data());
+  }
+  Pixels(state, 640, 480);
+}
+BENCHMARK_TEMPLATE(BM_ExpandOutputFill, false)->Name("BM_ExpandOutputFill/plain");
+BENCHMARK_TEMPLATE(BM_ExpandOutputFill, true)->Name("BM_ExpandOutputFill/streaming");
+#endif
 
 void BM_ExpandPaletteSdl(benchmark::State& state) {
   for (auto _ : state) SDL_BlitSurface(world->sdlPage, nullptr, world->sdlArgb, nullptr);
