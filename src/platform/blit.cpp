@@ -251,22 +251,23 @@ void ExpandScalar(uint32_t* dst, int dstPitchPixels, const uint8_t* src, int src
 #if defined(__x86_64__) && defined(__GNUC__)
 // The whole palette in sixteen registers: eight two-table permutes look up sixteen pixels in
 // every 32-entry slice, and index bits 5 to 7 pick the slice. No gathers: they are slow on
-// many processors.
-__attribute__((target("avx512f"))) void ExpandAvx512(uint32_t* dst, int dstPitchPixels,
-                                                     const uint8_t* src, int srcPitch, int width,
-                                                     int height, const uint32_t* lut) {
+// many processors. The slice masks come from the sixteen source bytes in one small register,
+// which takes work off the port the permutes need.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void ExpandAvx512(
+    uint32_t* dst, int dstPitchPixels, const uint8_t* src, int srcPitch, int width, int height,
+    const uint32_t* lut) {
   __m512i t[16];
   for (int i = 0; i < 16; ++i) t[i] = _mm512_loadu_si512(lut + 16 * i);
-  const __m512i b5 = _mm512_set1_epi32(32);
-  const __m512i b6 = _mm512_set1_epi32(64);
-  const __m512i b7 = _mm512_set1_epi32(128);
+  const __m128i b5 = _mm_set1_epi8(32);
+  const __m128i b6 = _mm_set1_epi8(64);
   for (int y = 0; y < height; ++y) {
     uint32_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitchPixels;
     const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-      __m512i idx = _mm512_maskz_cvtepu8_epi32(
-          0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)));
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      // The zero-masked form: GCC 12 warns of the plain one's undefined start value.
+      __m512i idx = _mm512_maskz_cvtepu8_epi32(0xFFFF, bytes);
       __m512i p0 = _mm512_permutex2var_epi32(t[0], idx, t[1]);
       __m512i p1 = _mm512_permutex2var_epi32(t[2], idx, t[3]);
       __m512i p2 = _mm512_permutex2var_epi32(t[4], idx, t[5]);
@@ -275,9 +276,9 @@ __attribute__((target("avx512f"))) void ExpandAvx512(uint32_t* dst, int dstPitch
       __m512i p5 = _mm512_permutex2var_epi32(t[10], idx, t[11]);
       __m512i p6 = _mm512_permutex2var_epi32(t[12], idx, t[13]);
       __m512i p7 = _mm512_permutex2var_epi32(t[14], idx, t[15]);
-      __mmask16 m5 = _mm512_test_epi32_mask(idx, b5);
-      __mmask16 m6 = _mm512_test_epi32_mask(idx, b6);
-      __mmask16 m7 = _mm512_test_epi32_mask(idx, b7);
+      __mmask16 m5 = _mm_test_epi8_mask(bytes, b5);
+      __mmask16 m6 = _mm_test_epi8_mask(bytes, b6);
+      __mmask16 m7 = _mm_movepi8_mask(bytes);
       __m512i q0 = _mm512_mask_blend_epi32(m5, p0, p1);
       __m512i q1 = _mm512_mask_blend_epi32(m5, p2, p3);
       __m512i q2 = _mm512_mask_blend_epi32(m5, p4, p5);
@@ -352,7 +353,10 @@ const std::vector<ExpandKernel>& ExpandKernels() {
   static const std::vector<ExpandKernel> kernels = [] {
     std::vector<ExpandKernel> k = {{"scalar", &ExpandScalar}};
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (__builtin_cpu_supports("avx512f")) k.push_back({"avx512", &ExpandAvx512});
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl")) {
+      k.push_back({"avx512", &ExpandAvx512});
+    }
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vbmi")) {
       k.push_back({"avx512vbmi", &ExpandVbmi});
