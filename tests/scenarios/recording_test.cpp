@@ -160,8 +160,10 @@ std::string Plan() {
     const char* keys[] = {"Left", "Right", "Up", "Down", "Shift"};
     plan += wait(80, 700) + press(keys[i % 5]);
   }
-  // A new life lets go of the fire key: keep it repeating, as a held key does, to the end.
-  plan += "repeat 3 Space\n" + wait(100, 300) + "up Space\n" + wait(50, 200);
+  // A new life lets go of the fire key: keep it repeating, as a held key does. Not to the end:
+  // a ship that scores earns lives and can last for minutes, so after 20 s it stops firing,
+  // and the enemies end the game.
+  plan += "repeat 3 Space 20\n" + wait(100, 300) + "up Space\nmode 3\n" + wait(50, 200);
   // One character a frame: the name entry takes one between two frames.
   for (const char* c : {"R", "e", "c", "x"}) {
     plan += "text " + std::string(c) + "\n" + wait(45, 250) + "frames 2\n";

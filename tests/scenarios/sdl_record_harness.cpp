@@ -8,8 +8,9 @@
 //
 // A plan has one step a line: "wait MS", "mode M" (wait until the game is in mode M),
 // "frames N" (wait until N more frames have run), "down KEY", "up KEY", "text TEXT" (SDL text
-// input), "repeat M KEY" (KEY down again and again, as a held key repeats, at irregular
-// intervals until the game is in mode M), "quit" (SDL's quit event).
+// input), "repeat M KEY [S]" (KEY down again and again, as a held key repeats, at irregular
+// intervals until the game is in mode M; given S, for at most S seconds, then on to the next
+// step), "quit" (SDL's quit event).
 #include <SDL.h>
 
 #include <atomic>
@@ -101,9 +102,10 @@ bool RunPlan(const std::string& path) {
     } else if (verb == "down" || verb == "up" || verb == "repeat") {
       std::string key = arg;
       int32_t until = -1;
+      int seconds = 0;
       if (verb == "repeat") {
         std::istringstream parts(arg);
-        parts >> until >> key;
+        parts >> until >> key >> seconds;
       }
       SDL_Event e{};
       e.type = verb != "up" ? SDL_KEYDOWN : SDL_KEYUP;
@@ -117,9 +119,11 @@ bool RunPlan(const std::string& path) {
         continue;
       }
       static std::mt19937 rng(7);
-      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+      auto end =
+          std::chrono::steady_clock::now() + std::chrono::seconds(seconds > 0 ? seconds : 240);
       while (gMode != until) {
         if (std::chrono::steady_clock::now() > end) {
+          if (seconds > 0) break;
           std::fprintf(stderr, "record_harness: mode %d never came\n", until);
           return false;
         }
