@@ -173,13 +173,13 @@ std::string Plan() {
   return plan;
 }
 
-// A table of low scores, so that any game earns a place in it.
+// A table of zero scores: a score equal to an entry's goes above it, so any game takes the first
+// place, even one that scored nothing (a loaded machine can run few frames while fire is held).
 void WriteLowTable(const fs::path& file) {
   std::vector<uint8_t> bytes;
   for (int i = 0; i < 10; ++i) {
-    uint8_t record[38] = {};
-    record[0] = static_cast<uint8_t>(100 - i * 10);  // score, little-endian
-    record[4] = 1;                                   // level
+    uint8_t record[38] = {};  // score 0
+    record[4] = 1;            // level
     std::snprintf(reinterpret_cast<char*>(record + 8), 30, "Low %d", i);
     bytes.insert(bytes.end(), record, record + 38);
   }

@@ -50,7 +50,8 @@ bool WaitUntil(Done done, const std::string& what) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) {
-      std::fprintf(stderr, "record_harness: %s never came\n", what.c_str());
+      std::fprintf(stderr, "record_harness: %s never came (mode %d after %lld frames)\n",
+                   what.c_str(), static_cast<int>(gMode), static_cast<long long>(gFrames));
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -124,7 +125,8 @@ bool RunPlan(const std::string& path) {
       while (gMode != until) {
         if (std::chrono::steady_clock::now() > end) {
           if (seconds > 0) break;
-          std::fprintf(stderr, "record_harness: mode %d never came\n", until);
+          std::fprintf(stderr, "record_harness: mode %d never came (mode %d after %lld frames)\n",
+                       until, static_cast<int>(gMode), static_cast<long long>(gFrames));
           return false;
         }
         Push(e);
