@@ -44,14 +44,23 @@ void OnFrame() {
   ++gFrames;
 }
 
-// Waits until done() or two minutes have passed; false then.
+// Waits until done(); false when the game stands still for a minute or runs 20000 frames
+// without getting there (ten times what any step takes). Counted in frames, not seconds, so that
+// a slow, loaded machine only makes the wait longer.
 template <typename Done>
 bool WaitUntil(Done done, const std::string& what) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const int64_t start = gFrames;
+  int64_t seen = start;
+  auto lastFrame = std::chrono::steady_clock::now();
   while (!done()) {
-    if (std::chrono::steady_clock::now() > end) {
+    auto now = std::chrono::steady_clock::now();
+    if (gFrames != seen) {
+      seen = gFrames;
+      lastFrame = now;
+    }
+    if (seen - start > 20000 || now - lastFrame > std::chrono::seconds(60)) {
       std::fprintf(stderr, "record_harness: %s never came (mode %d after %lld frames)\n",
-                   what.c_str(), static_cast<int>(gMode), static_cast<long long>(gFrames));
+                   what.c_str(), static_cast<int>(gMode), static_cast<long long>(seen));
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
