@@ -175,7 +175,7 @@ std::string Plan() {
 
 // A table of zero scores: a score equal to an entry's goes above it, so any game takes the first
 // place, even one that scored nothing (a loaded machine can run few frames while fire is held).
-void WriteLowTable(const fs::path& file) {
+void WriteZeroTable(const fs::path& file) {
   std::vector<uint8_t> bytes;
   for (int i = 0; i < 10; ++i) {
     uint8_t record[38] = {};  // score 0
@@ -191,7 +191,7 @@ void WriteLowTable(const fs::path& file) {
 TEST(Recording, RealProgramOnSdlPlaysBackFrameForFrame) {
   fs::path dir = MakeRunDir("recording_sdl");
   std::ofstream(dir / "input.plan") << Plan();
-  WriteLowTable(dir / "data" / "high.scr");
+  WriteZeroTable(dir / "data" / "high.scr");
   ASSERT_EQ(RunProcess(RECORD_HARNESS_BIN,
                        {"--record", (dir / "game.rec").string(), "--trace",
                         (dir / "recorded.jsonl").string(), "--state",

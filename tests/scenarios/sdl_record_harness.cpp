@@ -44,6 +44,12 @@ void OnFrame() {
   ++gFrames;
 }
 
+// Says which step did not come, and where the game was instead.
+void NeverCame(const std::string& what) {
+  std::fprintf(stderr, "record_harness: %s never came (mode %d after %lld frames)\n", what.c_str(),
+               static_cast<int>(gMode), static_cast<long long>(gFrames));
+}
+
 // Waits until done(); false when the game stands still for a minute or runs 20000 frames
 // without getting there (ten times what any step takes). Counted in frames, not seconds, so that
 // a slow, loaded machine only makes the wait longer.
@@ -59,8 +65,7 @@ bool WaitUntil(Done done, const std::string& what) {
       lastFrame = now;
     }
     if (seen - start > 20000 || now - lastFrame > std::chrono::seconds(60)) {
-      std::fprintf(stderr, "record_harness: %s never came (mode %d after %lld frames)\n",
-                   what.c_str(), static_cast<int>(gMode), static_cast<long long>(seen));
+      NeverCame(what);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -134,8 +139,7 @@ bool RunPlan(const std::string& path) {
       while (gMode != until) {
         if (std::chrono::steady_clock::now() > end) {
           if (seconds > 0) break;
-          std::fprintf(stderr, "record_harness: mode %d never came (mode %d after %lld frames)\n",
-                       until, static_cast<int>(gMode), static_cast<long long>(gFrames));
+          NeverCame("mode " + std::to_string(until));
           return false;
         }
         Push(e);
