@@ -35,15 +35,19 @@ expect_in "$err" "cannot find data" "missing data names the file"
 expect_in "$err" "$scratch/empty" "missing data names --data"
 expect_in "$err" "$scratch/other" "missing data names the current folder"
 
-# No sound device: one line saying so, none of ALSA's, and the game plays on silently; with
-# --no-sound not even that line.
-cd "$scratch" || exit 1
+# No sound device: one line saying so, none of ALSA's, and the game plays on silently to its
+# menu; with --no-sound not even that line.
+draw_pages "$build" "at 1000 shot menu.png
+at 1100 quit"
+mkdir -p "$scratch/frames"
+cd "$scratch/frames" || exit 1
 for args in "" "--no-sound"; do
   # shellcheck disable=SC2086
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa ALSA_CARD=vortane_no_such_card \
-    "$bin" --data "$build/game" $args >"$scratch/out" 2>"$scratch/err" &
+  SDL_VIDEODRIVER=dummy SDL_VIDEO_DUMMY_SAVE_FRAMES=1 SDL_AUDIODRIVER=alsa \
+    ALSA_CARD=vortane_no_such_card "$bin" --window --scale 1 --data "$build/game" $args \
+    >"$scratch/out" 2>"$scratch/err" &
   pid=$!
-  sleep 1.5
+  wait_page frames . menu || fail "without sound '$args': no menu"
   if kill -0 "$pid" 2>/dev/null; then
     kill -TERM "$pid"
   else
@@ -54,5 +58,6 @@ for args in "" "--no-sound"; do
   lines=$(wc -l <"$scratch/err")
   [ "$lines" -eq "$want" ] || fail "without sound '$args': $lines lines on stderr: $(cat "$scratch/err")"
   [ "$want" -eq 0 ] || expect_in "$(cat "$scratch/err")" "no sound device" "without sound"
+  rm -f ./*.bmp
 done
 finish

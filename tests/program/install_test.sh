@@ -25,13 +25,17 @@ expect_rc 0 "desktop-file-validate"
 run appstreamcli validate --no-net "$prefix/share/metainfo/vortane.metainfo.xml"
 expect_rc 0 "appstreamcli validate: $out"
 
-# From a folder with no data: the installed data are found, the menu comes up (the title picture
-# is read for it on the fourth pass), and the program ends cleanly when asked.
+# From a folder with no data: the installed data are found, the menu comes up as the replay tool
+# draws it, and the program ends cleanly when asked.
+draw_pages "$build" "at 1000 shot menu.png
+at 1100 quit"
 mkdir -p "$scratch/elsewhere"
 cd "$scratch/elsewhere" || exit 1
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$prefix/bin/vortane" >"$scratch/out" 2>"$scratch/err" &
+# A window at the page's own size: the dummy driver gives a full screen no focus.
+SDL_VIDEODRIVER=dummy SDL_VIDEO_DUMMY_SAVE_FRAMES=1 SDL_AUDIODRIVER=dummy \
+  "$prefix/bin/vortane" --window --scale 1 >"$scratch/out" 2>"$scratch/err" &
 pid=$!
-sleep 2
+wait_page frames . menu || fail "the installed program never showed the menu"
 if kill -0 "$pid" 2>/dev/null; then
   kill -TERM "$pid"
   wait "$pid"
@@ -41,6 +45,7 @@ else
   wait "$pid"
   fail "installed program ended by itself with $?: $(cat "$scratch/err")"
 fi
+rm -f ./*.bmp
 if grep -q "cannot find" "$scratch/err"; then fail "installed program: $(cat "$scratch/err")"; fi
 [ -f "$XDG_DATA_HOME/vortane/high.scr" ] || [ ! -e "$scratch/elsewhere/high.scr" ] ||
   fail "high.scr written to the current folder"

@@ -19,3 +19,17 @@ finish() {
   [ "$failures" -eq 0 ] && echo "all checks passed"
   exit $((failures > 0))
 }
+# Pages to wait for, as the replay tool draws them: `draw_pages BUILD SCRIPT` runs the script
+# (its `shot NAME.png` lines name the pages) on the build's data files into $scratch/pages.
+draw_pages() {
+  mkdir -p "$scratch/pages/data"
+  ln -sf "$1"/game/data*.ruk "$scratch/pages/data/"
+  (cd "$scratch/pages" && printf '%s\n' "$2" >pages.replay &&
+    "$REPLAY" --data data --script pages.replay --ticks 4242 >replay.log 2>&1) ||
+    fail "the replay tool could not draw the pages: $(cat "$scratch/pages/replay.log")"
+}
+# Waits up to 30 s (a busy machine) for page NAME: in the frames SDL's dummy driver saves in a
+# folder (`wait_page frames DIR NAME`) or in an X window (`wait_page window ID NAME`).
+wait_page() {
+  "$PAGE_WAIT" "$1" "$2" "$scratch/pages/$3.png" 30
+}

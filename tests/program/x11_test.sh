@@ -33,11 +33,18 @@ wait_for() {
   done
   return 1
 }
+# Each key's effect is waited for after it: a page, a window, the settings or the table.
 key() {
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key --delay 80 "$@"
-  sleep 0.5
 }
+# The pages the run goes through, as the replay tool draws them: the main menu (also what Return
+# leads back to from the table) and the high-score table after Down and Return.
+draw_pages "$build" "at 1000 shot menu.png
+at 1100 press Down
+at 1300 press Return
+at 3000 shot table.png
+at 3100 quit"
 
 # Full screen from the start: the window covers the screen and carries the full-screen state for
 # a window manager from before it is first shown; Alt+Enter still makes it a window.
@@ -50,7 +57,7 @@ wait_for shown || fail "the full-screen window is never shown"
 xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
   fail "full screen, yet not asked of the window manager: $(xprop -id "$win" _NET_WM_STATE)"
 [ "$(geometry)" = 1024x768+0+0 ] || fail "full screen at $(geometry)"
-sleep 2  # the menu is up
+wait_page window "$win" menu || fail "no menu in full screen"
 key alt+Return
 is_window() { geometry | grep -q '^640x480'; }
 wait_for is_window || fail "after Alt+Enter from full screen: $(geometry)"
@@ -70,11 +77,12 @@ window Vortane || fail "no game window"
 # The window carries the program's icon (set just after the window is made: wait for it).
 has_icon() { xprop -id "$win" _NET_WM_ICON 2>&1 | grep -q "Icon (64 x 64)"; }
 wait_for has_icon || fail "no 64 x 64 window icon"
-sleep 4  # the menu comes up, on a busy machine too
+wait_page window "$win" menu || fail "no menu in the window"
 key alt+Return
 wait_for grep -qx "fullscreen=1" "$conf" 2>/dev/null || fail "after Alt+Enter: $(cat "$conf" 2>&1)"
 key alt+Return
 wait_for grep -qx "fullscreen=0" "$conf" 2>/dev/null || fail "after Alt+Enter again: $(cat "$conf" 2>&1)"
+wait_for is_window || fail "after Alt+Enter again: $(geometry)"
 
 # Main menu: Start Game, Highscores, Credits. The table, the first time, is made in the user's
 # data folder and nowhere else.
@@ -82,9 +90,10 @@ key Down Return
 scores=$XDG_DATA_HOME/vortane/high.scr
 size_is_380() { [ "$(stat -c %s "$scores" 2>/dev/null)" = 380 ]; }
 wait_for size_is_380 || fail "no 380-byte $scores"
-sleep 1  # the table is on screen
+wait_page window "$win" table || fail "the high-score table is not shown"
 [ ! -e "$scratch/high.scr" ] && [ ! -e "$scratch/data/high.scr" ] || fail "high.scr beside the data"
 key Return  # back to the menu
+wait_page window "$win" menu || fail "not back at the menu"
 key Down Down Return
 if window "Fatal Error"; then
   xdotool key --window "$win" Return

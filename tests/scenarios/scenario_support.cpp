@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,46 @@ int64_t DifferentPixels(const Image& a, const Image& b) {
     if (a.Rgb[i] != b.Rgb[i] || a.Rgb[i + 1] != b.Rgb[i + 1] || a.Rgb[i + 2] != b.Rgb[i + 2]) ++n;
   }
   return n;
+}
+
+bool ReadSavedFrame(const fs::path& file, Image& image) {
+  const std::vector<uint8_t> b = ReadBytes(file);
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+  auto le = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
+    return v;
+  };
+  const uint32_t offset = le(10, 4);
+  const int w = static_cast<int>(le(18, 4));
+  const int h = static_cast<int>(le(22, 4));
+  const int bytes = static_cast<int>(le(28, 2)) / 8;
+  if (w <= 0 || h <= 0 || (bytes != 3 && bytes != 4) || le(30, 4) != 0) return false;
+  const size_t stride = (static_cast<size_t>(w) * bytes + 3) & ~size_t{3};
+  if (b.size() < offset + stride * static_cast<size_t>(h)) return false;
+  image.Width = w;
+  image.Height = h;
+  image.Rgb.assign(static_cast<size_t>(w) * h * 3, 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = &b[offset + stride * static_cast<size_t>(h - 1 - y)];
+    for (int x = 0; x < w; ++x) {
+      uint8_t* out = &image.Rgb[(static_cast<size_t>(y) * w + x) * 3];
+      out[0] = row[x * bytes + 2];
+      out[1] = row[x * bytes + 1];
+      out[2] = row[x * bytes];
+    }
+  }
+  return true;
+}
+
+std::vector<fs::path> SavedFrames(const fs::path& dir) {
+  std::vector<fs::path> frames;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".bmp") frames.push_back(entry.path());
+  }
+  std::sort(frames.begin(), frames.end());  // numbered with leading zeros
+  return frames;
 }
 
 }  // namespace scenario

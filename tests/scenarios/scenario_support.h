@@ -61,4 +61,10 @@ std::vector<uint8_t> ReadBytes(const fs::path& file);
 // Number of pixels that differ between two images of the same size (-1 if sizes differ).
 int64_t DifferentPixels(const Image& a, const Image& b);
 
+// A frame SDL's dummy video driver saved (SDL_VIDEO_DUMMY_SAVE_FRAMES): an uncompressed 24- or
+// 32-bit BMP, bottom-up. False while the file is still short of its pixels.
+bool ReadSavedFrame(const fs::path& file, Image& image);
+// The frames saved in dir so far, oldest first.
+std::vector<fs::path> SavedFrames(const fs::path& dir);
+
 }  // namespace scenario

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -51,48 +50,6 @@ bool WaitFor(pid_t pid, int ms, int* status) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < end);
   return false;
-}
-
-// A frame the dummy driver saved (SDL_VIDEO_DUMMY_SAVE_FRAMES): an uncompressed 24- or 32-bit
-// BMP, bottom-up. False while the file is still short of its pixels.
-bool ReadFrame(const fs::path& file, Image& image) {
-  const std::vector<uint8_t> b = ReadBytes(file);
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-  auto le = [&](size_t at, int n) {
-    uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
-    return v;
-  };
-  const uint32_t offset = le(10, 4);
-  const int w = static_cast<int>(le(18, 4));
-  const int h = static_cast<int>(le(22, 4));
-  const int bytes = static_cast<int>(le(28, 2)) / 8;
-  if (w <= 0 || h <= 0 || (bytes != 3 && bytes != 4) || le(30, 4) != 0) return false;
-  const size_t stride = (static_cast<size_t>(w) * bytes + 3) & ~size_t{3};
-  if (b.size() < offset + stride * static_cast<size_t>(h)) return false;
-  image.Width = w;
-  image.Height = h;
-  image.Rgb.assign(static_cast<size_t>(w) * h * 3, 0);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* row = &b[offset + stride * static_cast<size_t>(h - 1 - y)];
-    for (int x = 0; x < w; ++x) {
-      uint8_t* out = &image.Rgb[(static_cast<size_t>(y) * w + x) * 3];
-      out[0] = row[x * bytes + 2];
-      out[1] = row[x * bytes + 1];
-      out[2] = row[x * bytes];
-    }
-  }
-  return true;
-}
-
-// The saved frames, oldest first.
-std::vector<fs::path> Frames(const fs::path& dir) {
-  std::vector<fs::path> frames;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() == ".bmp") frames.push_back(entry.path());
-  }
-  std::sort(frames.begin(), frames.end());  // numbered with leading zeros
-  return frames;
 }
 
 // Reads and drops whatever arrives at a named pipe until told to stop: the disk audio driver
@@ -168,10 +125,10 @@ TEST(Smoke, RealProgramShowsTheMainMenuAndQuitsCleanly) {
       FAIL() << "the program ended before it was asked to, status " << status << "\n"
              << ReadText(log);
     }
-    std::vector<fs::path> saved = Frames(frames);
+    std::vector<fs::path> saved = SavedFrames(frames);
     for (const fs::path& frame : saved) {
       Image shot;
-      if (!ReadFrame(frame, shot)) break;  // still being written
+      if (!ReadSavedFrame(frame, shot)) break;  // still being written
       lastDifference = DifferentPixels(shot, menu);
       shown = lastDifference == 0;
       fs::remove(frame);
