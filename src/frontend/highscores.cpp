@@ -1,11 +1,14 @@
 #include "frontend/highscores.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "frontend/menus.h"
 #include "frontend/modes.h"
-#include "platform/locations.h"
+#include "platform/user_files.h"
 #include "shell/wndproc.h"
 #include "video/display.h"
 
@@ -17,8 +20,8 @@ TextEntryState TextEntry = {};
 namespace {
 
 constexpr const char* HighScoreFile = "high.scr";
-constexpr int32_t RecordSize = 38;
-constexpr int32_t FileSize = HighScoreCount * RecordSize;  // 380
+constexpr int32_t RecordSize = HighScoreRecordSize;
+constexpr int32_t FileSize = HighScoreFileSize;
 // Characters Buffer has room for besides the cursor and the zero byte.
 constexpr int32_t BufferChars = static_cast<int32_t>(sizeof(TextEntry.Buffer)) - 2;
 
@@ -32,14 +35,23 @@ void SetName(char* name, const char* text) {
   std::memcpy(name, text, strnlen(text, HighScoreNameSize - 1));
 }
 
-// Reads one little-endian word. A word the file ends inside keeps its old value.
-void ReadWord(FILE* file, int32_t* value) {
-  unsigned char b[4];
-  if (std::fread(b, 1, 4, file) == 4) {
-    *value =
-        static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                             static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+// Reads one little-endian word at *pos. A word the file ends inside keeps its old value.
+void ReadWord(const std::vector<uint8_t>& bytes, size_t* pos, int32_t* value) {
+  if (bytes.size() - *pos < 4) {
+    *pos = bytes.size();
+    return;
   }
+  const uint8_t* b = bytes.data() + *pos;
+  *value =
+      static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  *pos += 4;
+}
+
+int32_t GetWord(const uint8_t* in) {
+  return static_cast<int32_t>(static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
+                              static_cast<uint32_t>(in[2]) << 16 |
+                              static_cast<uint32_t>(in[3]) << 24);
 }
 
 void PutWord(unsigned char* out, int32_t value) {
@@ -53,6 +65,42 @@ void PutWord(unsigned char* out, int32_t value) {
 // The three screens of the table share one font and spacing.
 void DrawTableText(int32_t x, int32_t y, const char* text) {
   DrawString(x, y, text, 0, 14);
+}
+
+// The table in memory as the file holds it.
+std::vector<uint8_t> TableImage() {
+  std::vector<uint8_t> image(FileSize, 0);
+  for (int32_t i = 0; i < HighScoreCount; ++i) {
+    unsigned char* record = image.data() + i * RecordSize;
+    PutWord(record, HighScoreValues[i]);
+    PutWord(record + 4, HighScoreLevels[i]);
+    std::memcpy(record + 8, HighScoreNames[i], strnlen(HighScoreNames[i], HighScoreNameSize));
+  }
+  return image;
+}
+
+// What the last load found, and the table it gave, for the next save's merge.
+UserFileContent LoadedFile;
+std::vector<uint8_t> LoadedTable;
+
+// The bytes a save writes, given the file as it is now under the save's lock.
+std::optional<std::vector<uint8_t>> TableToWrite(const std::vector<uint8_t>& mine,
+                                                 const UserFileContent& now) {
+  // Unchanged since the load (or gone): the table in memory, as a save always wrote it.
+  bool unchanged = now.state == UserFileState::kRead && LoadedFile.state == UserFileState::kRead &&
+                   now.bytes == LoadedFile.bytes;
+  if (now.state != UserFileState::kRead || unchanged) return mine;
+  // Another game saved meanwhile. A table that is not whole cannot be merged into: the save
+  // replaces it, as before.
+  if (now.bytes.size() != static_cast<size_t>(FileSize) ||
+      LoadedTable.size() != static_cast<size_t>(FileSize)) {
+    return mine;
+  }
+  std::vector<uint8_t> out(FileSize);
+  if (!MergeHighScoreImages(LoadedTable.data(), mine.data(), now.bytes.data(), out.data())) {
+    return std::nullopt;  // nothing of ours to add: the file stays as the other game left it
+  }
+  return out;
 }
 
 }  // namespace
@@ -69,45 +117,61 @@ void LoadHighScores() {
   for (int32_t i = 0; i < HighScoreCount; ++i) {
     SetName(HighScoreNames[i], "12345678901234567890123456789");
   }
-  FILE* file = OpenUserFile(HighScoreFile);
-  if (file == nullptr) {
+  LoadedFile = ReadUserFile(HighScoreFile, FileSize);
+  if (LoadedFile.state == UserFileState::kMissing) {
     InitialHighScores();
+    LoadedTable = TableImage();
     SaveHighScores();
     return;
   }
-  // The end of the file is no error: what was not read keeps what it held.
-  for (int32_t i = 0; i < HighScoreCount; ++i) {
-    ReadWord(file, &HighScoreValues[i]);
-    if (std::ferror(file)) break;
-    ReadWord(file, &HighScoreLevels[i]);
-    if (std::ferror(file)) break;
-    for (int32_t j = 0; j < HighScoreNameSize; ++j) {
-      if (std::fread(&HighScoreNames[i][j], 1, 1, file) != 1 && std::ferror(file)) break;
-    }
-    if (std::ferror(file)) break;
-  }
-  if (std::ferror(file)) {
-    // The damaged file stays until the next save replaces it.
-    std::fclose(file);
+  if (LoadedFile.state == UserFileState::kUnreadable) {
+    // Kept as it is: a table the player cannot read here is still the player's.
     InitialHighScores();
+    LoadedTable = TableImage();
     return;
   }
-  std::fclose(file);
+  // The end of the file is no error: what was not read keeps what it held.
+  const std::vector<uint8_t>& bytes = LoadedFile.bytes;
+  size_t pos = 0;
+  for (int32_t i = 0; i < HighScoreCount; ++i) {
+    ReadWord(bytes, &pos, &HighScoreValues[i]);
+    ReadWord(bytes, &pos, &HighScoreLevels[i]);
+    size_t n = std::min(bytes.size() - pos, static_cast<size_t>(HighScoreNameSize));
+    std::memcpy(HighScoreNames[i], bytes.data() + pos, n);
+    pos += n;
+  }
   // A name of 30 bytes without a zero is cut at 29 characters.
   for (int32_t i = 0; i < HighScoreCount; ++i) HighScoreNames[i][HighScoreNameSize - 1] = 0;
+  LoadedTable = TableImage();
 }
 
 void SaveHighScores() {
-  unsigned char image[FileSize] = {};
-  for (int32_t i = 0; i < HighScoreCount; ++i) {
-    unsigned char* record = image + i * RecordSize;
-    PutWord(record, HighScoreValues[i]);
-    PutWord(record + 4, HighScoreLevels[i]);
-    std::memcpy(record + 8, HighScoreNames[i], strnlen(HighScoreNames[i], HighScoreNameSize));
+  std::vector<uint8_t> mine = TableImage();
+  // Written whole beside the old one and renamed over it once safely on disk, so that a failure
+  // half-way never loses the old table. The game says nothing when it fails.
+  UpdateUserFile(HighScoreFile, FileSize,
+                 [&](const UserFileContent& now) { return TableToWrite(mine, now); });
+}
+
+bool MergeHighScoreImages(const uint8_t* base, const uint8_t* mine, const uint8_t* theirs,
+                          uint8_t* out) {
+  std::memcpy(out, theirs, FileSize);
+  // The entry mine adds is where it first differs from base: records above it are base's.
+  int32_t added = 0;
+  while (added < HighScoreCount &&
+         std::memcmp(base + added * RecordSize, mine + added * RecordSize, RecordSize) == 0) {
+    ++added;
   }
-  // Replaced only once the new table is safely on disk, so that a failure half-way never
-  // loses the old one. The game says nothing when it fails.
-  SaveUserFile(HighScoreFile, image, FileSize);
+  if (added == HighScoreCount) return false;
+  const uint8_t* entry = mine + added * RecordSize;
+  int32_t score = GetWord(entry);
+  int32_t place = 0;
+  while (place < HighScoreCount && GetWord(theirs + place * RecordSize) > score) ++place;
+  if (place == HighScoreCount) return false;  // theirs is all better now
+  std::memmove(out + (place + 1) * RecordSize, theirs + place * RecordSize,
+               static_cast<size_t>((HighScoreCount - 1 - place) * RecordSize));
+  std::memcpy(out + place * RecordSize, entry, RecordSize);
+  return true;
 }
 
 void ShowHighScores() {

@@ -8,6 +8,17 @@ extern int32_t HighScoreValues[HighScoreCount];
 extern int32_t HighScoreLevels[HighScoreCount];
 extern char HighScoreNames[HighScoreCount][HighScoreNameSize];
 
+// "high.scr": ten records of 38 bytes (score, level, name), entry 0 first.
+constexpr int32_t HighScoreRecordSize = 38;
+constexpr int32_t HighScoreFileSize = HighScoreCount * HighScoreRecordSize;  // 380
+
+// Two games (or two browser tabs) may save one table: a save that finds on disk (`theirs`)
+// another table than the one it loaded (`base`) puts the entry that its own table (`mine`) adds
+// to base into theirs, by the game's insertion rule, so that neither entry is lost. All are
+// whole file images. False when there is nothing to add (out is then theirs).
+bool MergeHighScoreImages(const uint8_t* base, const uint8_t* mine, const uint8_t* theirs,
+                          uint8_t* out);
+
 // The one-line text entry, used for the high-score name.
 struct TextEntryState {
   int32_t PosX;

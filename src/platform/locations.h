@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/user_files.h"  // the game's own files, kept in userDir
+
 struct FileLocations {
   // Searched in order for each data file; empty: the current folder only.
   std::vector<std::string> dataDirs;
@@ -32,12 +34,3 @@ std::string ExecutableDir();
 
 // Makes dir and its missing parents; false when it cannot be made.
 bool MakeDirs(const std::string& dir);
-
-// The game's own files (high.scr). Opens name for reading ("rb"): the user's copy, or when
-// there is none yet, the one beside the data files (an older table is kept). nullptr if none.
-std::FILE* OpenUserFile(const char* name);
-// Replaces name in the user's folder with the bytes given: written to a file of its own
-// (name.<pid>.tmp), flushed to disk, renamed over the old one, and the folder flushed, so that
-// no failure half-way loses the old table. Leftovers of processes that died mid-save go first.
-// False on failure (reported when asked).
-bool SaveUserFile(const char* name, const void* data, size_t size);

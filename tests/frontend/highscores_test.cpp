@@ -1,15 +1,19 @@
 #include "frontend/highscores.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../shell/shell_test_support.h"
 #include "le_bytes.h"
 #include "platform/display_objects.h"
+#include "platform/locations.h"
 
 namespace shelltest {
 namespace {
@@ -343,6 +347,186 @@ TEST_F(NameEntryTest, TableNumbersAreRightAligned) {
   EXPECT_TRUE(ShownAt(0, '-', 453, 166));  // "-5"
   EXPECT_TRUE(ShownAt(0, '3', 551, 166));
   EXPECT_EQ(dev.LatestPage()[2 * 640 + 2], TableColor);
+}
+
+}  // namespace
+}  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+TEST(HighScoreMerge, TheOtherGamesEntryGoesInByTheGameRule) {
+  std::vector<Entry> base = SampleTable();  // 900, 800, ... 0
+  auto with = [&](std::vector<Entry> t, Entry e) {
+    size_t place = 0;
+    while (place < t.size() && t[place].score > e.score) ++place;
+    t.insert(t.begin() + static_cast<long>(place), e);
+    t.pop_back();
+    return t;
+  };
+  Entry mineEntry{650, 2, "Mine"};
+  struct Case {
+    const char* what;
+    std::vector<Entry> theirs;
+    std::vector<Entry> want;  // empty: nothing to add
+  } cases[] = {
+      {"their entry above ours", with(base, {850, 3, "Theirs"}),
+       with(with(base, {850, 3, "Theirs"}), mineEntry)},
+      {"their entry below ours", with(base, {50, 1, "Theirs"}),
+       with(with(base, {50, 1, "Theirs"}), mineEntry)},
+      {"an equal score: ours is newer and goes above", with(base, {650, 1, "Theirs"}),
+       with(with(base, {650, 1, "Theirs"}), mineEntry)},
+      {"their table is all better now", std::vector<Entry>(10, Entry{5000, 3, "Ace"}), {}},
+  };
+  std::vector<uint8_t> baseImage = TableImage(base);
+  std::vector<uint8_t> mine = TableImage(with(base, mineEntry));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> theirs = TableImage(c.theirs);
+    std::vector<uint8_t> out(380);
+    bool added = MergeHighScoreImages(baseImage.data(), mine.data(), theirs.data(), out.data());
+    EXPECT_EQ(added, !c.want.empty());
+    EXPECT_EQ(out, c.want.empty() ? theirs : TableImage(c.want));
+  }
+  // Nothing new in ours: theirs stands.
+  std::vector<uint8_t> theirs = TableImage(with(base, {850, 3, "Theirs"}));
+  std::vector<uint8_t> out(380);
+  EXPECT_FALSE(MergeHighScoreImages(baseImage.data(), baseImage.data(), theirs.data(), out.data()));
+  EXPECT_EQ(out, theirs);
+}
+
+// Two games at their name entries at once, as two processes sharing the folder: each loaded
+// the table before either saved.
+TEST_F(NameEntryTest, TwoGamesSavingInEitherOrderKeepBothEntries) {
+  for (bool firstSavesFirst : {true, false}) {
+    SCOPED_TRACE(firstSavesFirst);
+    WriteBytes("high.scr", TableImage(SampleTable()));
+    struct Game {
+      int32_t score;
+      const char* name;
+      pid_t pid = 0;
+      int loaded[2] = {-1, -1};
+      int go[2] = {-1, -1};
+    } games[] = {{750, "First"}, {350, "Second"}};
+    for (Game& g : games) {
+      ASSERT_EQ(pipe(g.loaded), 0);
+      ASSERT_EQ(pipe(g.go), 0);
+      g.pid = fork();
+      ASSERT_GE(g.pid, 0);
+      if (g.pid == 0) {
+        CheckHighScore(g.score, 1);
+        for (const char* c = g.name; *c != 0; ++c) Type(*c);
+        char byte = 1;
+        if (write(g.loaded[1], &byte, 1) != 1 || read(g.go[0], &byte, 1) != 1) _exit(2);
+        InputFlags.KeyReturn = 1;
+        NameEntryFrame();
+        _exit(GameMode == ModeStill ? 0 : 3);
+      }
+    }
+    char byte = 0;
+    for (Game& g : games) ASSERT_EQ(read(g.loaded[0], &byte, 1), 1);  // both have loaded
+    for (int i : firstSavesFirst ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
+      ASSERT_EQ(write(games[i].go[1], &byte, 1), 1);
+      int status = 0;
+      ASSERT_EQ(waitpid(games[i].pid, &status, 0), games[i].pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (Game& g : games) {
+      for (int fd : {g.loaded[0], g.loaded[1], g.go[0], g.go[1]}) close(fd);
+    }
+    std::vector<Entry> want = SampleTable();  // 900 .. 0
+    want.insert(want.begin() + 2, Entry{750, 1, "First"});
+    want.insert(want.begin() + 7, Entry{350, 1, "Second"});
+    want.resize(10);
+    EXPECT_EQ(FileBytes("high.scr"), TableImage(want));
+    EXPECT_EQ(StrayFiles(dir.Path()), std::vector<std::string>{});
+  }
+}
+
+TEST_F(HighScoreFileTest, ATableThatCannotBeReadIsKeptAsItIs) {
+  FileLocations report;
+  report.report = true;
+  SetFileLocations(report);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::function<bool()> kept;
+  } cases[] = {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("high.scr", 0600), 0); },
+       [] { return std::filesystem::is_fifo("high.scr"); }},
+      {"a folder", [] { ASSERT_EQ(mkdir("high.scr", 0755), 0); },
+       [] { return std::filesystem::is_directory("high.scr"); }},
+      {"no permission to read",
+       [] {
+         WriteBytes("high.scr", TableImage(SampleTable()));
+         ASSERT_EQ(chmod("high.scr", 0), 0);
+       },
+       [] {
+         chmod("high.scr", 0644);
+         return FileBytes("high.scr") == TableImage(SampleTable());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("high.scr");
+    c.make();
+    if (std::string(c.what) == "no permission to read" && geteuid() == 0) {
+      std::filesystem::remove_all("high.scr");
+      continue;  // root reads it all the same
+    }
+    testing::internal::CaptureStderr();
+    LoadHighScores();  // would block in open() on the FIFO, or write over it
+    ExpectBuiltInTable();
+    HighScoreValues[0] = 123456;
+    SaveHighScores();
+    LoadHighScores();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(c.kept());
+    // Said once when first read, and for the refused save.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_NE(err.find("cannot read high.scr"), std::string::npos) << err;
+    EXPECT_NE(err.find("not saving high.scr"), std::string::npos) << err;
+  }
+  std::filesystem::remove_all("high.scr");
+  SetFileLocations(FileLocations{});
+}
+
+TEST_F(HighScoreFileTest, ASymlinkedTableStaysALinkAndItsTargetGetsTheScores) {
+  std::filesystem::create_directories("real/deeper");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // link, where it points
+    const char* target;
+    bool targetExists;
+  } cases[] = {
+      {"one link", {{"high.scr", "real/table"}}, "real/table", true},
+      {"a chain",
+       {{"high.scr", "real/link"}, {"real/link", "deeper/table"}},
+       "real/deeper/table",
+       true},
+      {"a dangling link", {{"high.scr", "real/new"}}, "real/new", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& link : c.links) {
+      std::filesystem::remove(link.first);
+      std::filesystem::create_symlink(link.second, link.first);
+    }
+    std::filesystem::remove(c.target);
+    if (c.targetExists) WriteBytes(c.target, TableImage(SampleTable()));
+    LoadHighScores();  // for a dangling link, this makes its target with the built-in table
+    EXPECT_EQ(FileBytes(c.target).size(), 380u);
+    LoadHighScores();
+    HighScoreValues[9] = 5;
+    SaveHighScores();
+    for (const auto& link : c.links) EXPECT_TRUE(std::filesystem::is_symlink(link.first));
+    std::vector<uint8_t> saved = FileBytes(c.target);
+    ASSERT_EQ(saved.size(), 380u);
+    EXPECT_EQ(saved[9 * 38], 5);
+    for (const auto& link : c.links) std::filesystem::remove(link.first);
+  }
+  std::filesystem::remove_all("real");
+  EXPECT_EQ(StrayFiles(dir.Path()), std::vector<std::string>{});
 }
 
 }  // namespace
