@@ -8,20 +8,9 @@
 #include "game/random.h"
 #include "game/waves.h"
 #include "sound/effects.h"
+#include "video/frames.h"
 
 namespace {
-
-// Sprite frames.
-constexpr int32_t FrameFireballFirst = 6;
-constexpr int32_t FrameFireballLast = 13;
-constexpr int32_t FrameSmokeFirst = 38;
-constexpr int32_t FrameSmokeLast = 42;
-constexpr int32_t FrameBlastFirst = 43;
-constexpr int32_t FrameBlastLast = 51;
-constexpr int32_t FrameDebrisFirst = 52;
-
-constexpr int32_t SoundExplosion = 2;
-constexpr int32_t SoundHitSpark = 7;
 
 int32_t Max1(int32_t v) {
   return v > 1 ? v : 1;
@@ -37,11 +26,11 @@ void DestroyObject(int32_t slot) {
   const int32_t debrisStyle = o.DebrisStyle;
 
   if (o.ExplosionStyle == 1) {
-    if (IsOnScreenX(slot)) SoundPlay(SoundExplosion, 2);
+    if (IsOnScreenX(slot)) SoundPlay(SoundExplosion, PlayModeVoice);
     SpawnAnimation(x + (w - 64) / 2, y + (h - 64) / 2, FrameFireballFirst, FrameFireballLast, 3, 1,
                    LayerExplosions);
   } else if (o.ExplosionStyle == 2) {
-    if (IsOnScreenX(slot)) SoundPlay(SoundExplosion, 2);
+    if (IsOnScreenX(slot)) SoundPlay(SoundExplosion, PlayModeVoice);
     SpawnAnimation(x + (w - 200) / 2, y - (h - 120) / 2, FrameBlastFirst, FrameBlastLast, 3, 1,
                    LayerExplosions);
   }
@@ -100,7 +89,7 @@ void HitSpark(int32_t target) {
   const int32_t ox = Rand() % Max1(t.Width - 32);
   const int32_t frame = FrameDebrisFirst + (Rand() % 4);
   SpawnDebris(frame, x + ox, y + oy, dx, dy, 1, LayerSparks);
-  SoundPlay(SoundHitSpark, 2);
+  SoundPlay(SoundHitSpark, PlayModeVoice);
 }
 
 void ShootDown(int32_t target) {
@@ -122,7 +111,7 @@ void ShootDown(int32_t target) {
       ObjectTable[targetCity].Var1 = 0;
       CitiesUnderAttack -= 1;
     }
-    SoundPlay(SoundExplosion, 2);
+    SoundPlay(SoundExplosion, PlayModeVoice);
     for (int32_t d = 20; d <= 76; d += 28) {
       SpawnAnimation(x + d, y - 2, FrameFireballFirst, FrameFireballLast, 3, 1, LayerShip);
     }

@@ -9,6 +9,7 @@
 #include "sound/effects.h"
 #include "video/background.h"
 #include "video/display.h"
+#include "video/frames.h"
 #include "video/sprites.h"
 
 MessageLine MessageLines[MessageLineCount];
@@ -23,7 +24,6 @@ constexpr int32_t RadarTop = 448;
 constexpr int32_t RadarWidth = 400;
 constexpr int32_t RadarHeight = 32;
 constexpr int32_t RadarBlipLimit = 100;
-constexpr int32_t PanelFrame = 18;
 constexpr int32_t ScoreY = 457;
 constexpr int32_t BigGlyph = 32;  // font 1 glyphs
 // Tries of one stretched glyph of the big message before it is given up.
@@ -31,10 +31,10 @@ constexpr int32_t BigGlyphTries = 1000;
 
 // The radar's blip frame for a kind, or -1 for kinds it does not show.
 int32_t BlipFrame(int32_t kind) {
-  if (kind == KindPlayer || kind == KindCity || kind == KindJammer) return 14;
-  if (kind == KindCityAttacker) return 16;
-  if (kind == KindDrone) return 17;
-  if (kind >= KindFirstEnemy) return 15;
+  if (kind == KindPlayer || kind == KindCity || kind == KindJammer) return FrameBlipWhite;
+  if (kind == KindCityAttacker) return FrameBlipAmber;
+  if (kind == KindDrone) return FrameBlipGreen;
+  if (kind >= KindFirstEnemy) return FrameBlipRed;
   return -1;
 }
 
@@ -163,7 +163,7 @@ void ClearMessages() {
 }
 
 void DrawRadar() {
-  DrawFrame(PanelFrame, 0, RadarTop);
+  DrawFrame(FramePanel, 0, RadarTop);
   // Drawn every frame, jammed or not, so that the random sequence does not depend on it.
   const int32_t top = Rand() % 68;
   const int32_t left = Rand() % 240;
@@ -233,7 +233,7 @@ void BigMessage(const char* text) {
       StretchBigGlyph(glyph, dest);
       FlipPage();
     }
-    SoundPlay(1, 2);
+    SoundPlay(SoundShot, PlayModeVoice);
     x += BigGlyph;
     SaveScreen();
   }

@@ -12,13 +12,12 @@
 #include "video/background.h"
 #include "video/bitmap_load.h"
 #include "video/display.h"
+#include "video/frames.h"
 
 int32_t CitiesUnderAttack = 0;
 int32_t MaxCitiesUnderAttack = 2;
 
 namespace {
-
-constexpr int32_t FrameCity = 29;
 
 // Levels 1 and 3: two 640 x 320 pictures, each twice side by side; the middle band slides at
 // half the camera's speed.
@@ -71,9 +70,9 @@ void StartLevel(int32_t n) {
   if (n == 2) {
     PaintBandLevel();
   } else if (n == 1) {
-    PaintPictureLevel(37, 100);
+    PaintPictureLevel(FrameSceneryMast, 100);
   } else if (n == 3) {
-    PaintPictureLevel(36, 146);
+    PaintPictureLevel(FrameSceneryTower, 146);
   }
 
   Level = n;
@@ -114,7 +113,7 @@ void EndLevel() {
 }
 
 void SpawnCity(int32_t x, int32_t y) {
-  GameObject& o = ObjectTable[AllocObject(UpdateCity, x, y, FrameCity, FrameCity)];
+  GameObject& o = ObjectTable[AllocObject(UpdateCity, x, y, FrameCityWhole, FrameCityWhole)];
   o.Kind = KindCity;
   o.BoxLeft = 20;
   o.BoxTop = 40;

@@ -12,6 +12,7 @@
 #include "video/background.h"
 #include "video/display.h"
 #include "video/fade.h"
+#include "video/frames.h"
 
 int32_t PlayerSlot = 0;
 int32_t VelX = 0;
@@ -34,9 +35,6 @@ namespace {
 
 constexpr int32_t SlideRight = 528;  // at rest facing right
 constexpr int32_t SlideLeft = 112;   // at rest facing left
-constexpr int32_t FrameShotRight = 2;
-constexpr int32_t FrameShotLeft = 3;
-constexpr int32_t SoundShot = 1;
 
 void DeathSequence() {
   DeathTimer -= 1;
@@ -61,7 +59,7 @@ void DeathSequence() {
 }  // namespace
 
 int32_t SpawnPlayer(int32_t x, int32_t y) {
-  int32_t slot = AllocObject(UpdatePlayer, x, y, 0, 0);
+  int32_t slot = AllocObject(UpdatePlayer, x, y, FrameShipRight, FrameShipRight);
   GameObject& o = ObjectTable[slot];
   o.Kind = KindPlayer;
   o.BoxLeft = 4;
@@ -152,7 +150,7 @@ void UpdatePlayer(int32_t slot) {
       Facing = -Facing;
       SlidePos += Facing * 16;
       step += Facing * 512;
-      o.Frame = Facing == 1 ? 0 : 1;
+      o.Frame = Facing == 1 ? FrameShipRight : FrameShipLeft;
     }
   } else {
     TurnLatch = 0;
@@ -167,7 +165,7 @@ void UpdatePlayer(int32_t slot) {
   if (InputFlags.KeySpace && FireCooldown == 0) {
     FireCooldown = 5;
     SpawnShot(o.X - 1, o.Y + 25, Facing, 30);
-    SoundPlay(SoundShot, 2);
+    SoundPlay(SoundShot, PlayModeVoice);
   }
   if (FireCooldown > 0) FireCooldown -= 1;
 

@@ -18,8 +18,6 @@ int32_t JammerState = 0;
 
 namespace {
 
-constexpr int32_t SoundWaveAlert = 8;
-constexpr int32_t SoundJammerAlert = 10;
 constexpr const char* IncomingText = "Incoming Enemy Fighters!";
 
 // Where a new enemy appears: high in the sky, 1280 to 5759 pixels ahead of the ship.
@@ -60,16 +58,16 @@ void RunWaveSchedule() {
 
   if (FrameCount == 100) {
     ShowMessage(IncomingText);
-    SoundPlay(SoundWaveAlert, 2);
+    SoundPlay(SoundWaveAlert, PlayModeVoice);
     FighterWave(3, 1, shipX, w, h);
   }
   if (FrameCount == 300) {
     ShowMessage(IncomingText);
-    SoundPlay(SoundWaveAlert, 2);
+    SoundPlay(SoundWaveAlert, PlayModeVoice);
     FighterWave(3, 3, shipX, w, h);
   } else if (FrameCount % 1000 == 999) {
     ShowMessage(IncomingText);
-    SoundPlay(SoundWaveAlert, 2);
+    SoundPlay(SoundWaveAlert, PlayModeVoice);
     for (int32_t i = 0; i < 3; i++) {
       const int32_t y = (Rand() % 100) + 50;
       const int32_t x = shipX + (Rand() % (w - 3 * 640)) + 2 * 640;
@@ -86,22 +84,22 @@ void RunWaveSchedule() {
     ShowMessage(IncomingText);
     const int32_t c = Rand() % 100;
     if (c < 50) {
-      SoundPlay(SoundWaveAlert, 2);
+      SoundPlay(SoundWaveAlert, PlayModeVoice);
       FighterWave(4, 1, shipX, w, h);
     } else if (c < 60) {
-      SoundPlay(SoundWaveAlert, 2);
+      SoundPlay(SoundWaveAlert, PlayModeVoice);
       for (int32_t i = 0; i < 4; i++) {
         SpawnPoint p = NextSpawnPoint(shipX, w, h);
         SpawnSplitter(p.x, p.y, 1);
       }
     } else if (c < 85 && JammerState == 0) {
       ShowMessage("RADAR JAMMER DETECTED!");
-      SoundPlay(SoundJammerAlert, 2);
+      SoundPlay(SoundJammerAlert, PlayModeVoice);
       SpawnPoint p = NextSpawnPoint(shipX, w, h);
       SpawnJammer(p.x, p.y);
     } else {
       // Five groups of ten fast fighters.
-      SoundPlay(SoundWaveAlert, 2);
+      SoundPlay(SoundWaveAlert, PlayModeVoice);
       for (int32_t g = 0; g < 5; g++) {
         const int32_t cx = shipX + (Rand() % (w - 3 * 640)) + 2 * 640;
         for (int32_t i = 0; i < 10; i++) {

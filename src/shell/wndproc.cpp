@@ -107,11 +107,11 @@ void KeyUpMessage(WPARAM key) {
       if (EscapeLatch == 1) EscapeLatch = 0;
       break;
     case VK_F11:
-      SoundPlay(1, 2);
+      SoundPlay(SoundShot, PlayModeVoice);
       ShowFrameRate = ShowFrameRate == 1 ? 0 : 1;
       break;
     case VK_F12:
-      SoundPlay(1, 2);
+      SoundPlay(SoundShot, PlayModeVoice);
       FrameLimit = FrameLimit == 1 ? 0 : 1;
       break;
     default:

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/files.h"
 #include "platform/resources.h"
@@ -104,18 +105,18 @@ HRESULT PlayOnFreeCopy(IDirectSoundBuffer* own) {
 HRESULT PlayOnce(int32_t id, int32_t mode) {
   IDirectSoundBuffer* b = SoundSlots[id].Buffer;
   switch (mode) {
-    case 0:
+    case PlayModePlay:
       return b->Play(0, 0, 0);
-    case 1: {
+    case PlayModeRestart: {
       DWORD status = 0;
       if (b->GetStatus(&status) == DS_OK && (status & DSBSTATUS_PLAYING)) {
         return b->SetCurrentPosition(0);
       }
       return b->Play(0, 0, 0);
     }
-    case 2:
+    case PlayModeVoice:
       return PlayOnFreeCopy(b);
-    case 4:
+    case PlayModeLoop:
       return b->Play(0, 0, DSBPLAY_LOOPING);
     default:
       return DS_OK;
@@ -148,7 +149,7 @@ int32_t SoundInit(HWND window) {
     SoundDisabled = 1;
     return 0;
   }
-  if (SoundLoadResource("MUSIC", 0) == 0) {
+  if (SoundLoadResource("MUSIC", SoundMusic) == 0) {
     MessageBoxA(nullptr, "Eek", "Couldn't Setup MusicResource", MB_OK);
   }
   return 1;
@@ -166,11 +167,13 @@ void SoundShutdown() {
 }
 
 int32_t LoadAllEffects() {
-  static const char* const kFiles[10] = {"data17.ruk", "data18.ruk", "data13.ruk", "data14.ruk",
-                                         "data19.ruk", "data20.ruk", "data21.ruk", "data12.ruk",
-                                         "data15.ruk", "data16.ruk"};
-  for (int32_t id = 1; id <= 10; ++id) {
-    if (SoundLoadFile(kFiles[id - 1], id) == 0) return 0;
+  // By SoundId, from SoundFirstEffect.
+  static const char* const kFiles[] = {"data17.ruk", "data18.ruk", "data13.ruk", "data14.ruk",
+                                       "data19.ruk", "data20.ruk", "data21.ruk", "data12.ruk",
+                                       "data15.ruk", "data16.ruk"};
+  static_assert(std::size(kFiles) == SoundLastEffect - SoundFirstEffect + 1);
+  for (int32_t id = SoundFirstEffect; id <= SoundLastEffect; ++id) {
+    if (SoundLoadFile(kFiles[id - SoundFirstEffect], id) == 0) return 0;
   }
   return 1;
 }
@@ -192,7 +195,7 @@ int32_t LoadSlot(const char* name, int32_t id, int32_t fromResource) {
 
 int32_t SoundLoadFile(const char* name, int32_t id) {
   if (SoundDisabled) return 1;
-  if (id == 0) {
+  if (id == SoundMusic) {
     MessageBoxA(nullptr, "Tsk Tsk", "SoundNumber #0 is reserved for Music", MB_OK);
     return 0;
   }

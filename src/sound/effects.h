@@ -3,6 +3,7 @@
 
 #include "platform/audio.h"
 #include "platform/types.h"
+#include "sound/sound_ids.h"
 
 // Every sound is a static buffer in a numbered slot, its SoundId: slot 0 is the music ring
 // (from the WAVE resource "MUSIC"), slots 1..10 the effects loaded from WAV files. Overlapping
@@ -38,7 +39,7 @@ int32_t SoundLoadResource(const char* name, int32_t id);
 using SoundTraceFn = void (*)(int32_t id, int32_t mode);
 extern SoundTraceFn SoundTrace;
 
-// mode 0 play, 1 restart or play, 2 play on a free copy, 3 nothing, 4 play looping.
+// mode: one of the PlayMode values of sound/sound_ids.h.
 void SoundPlay(int32_t id, int32_t mode);
 void SoundStop(int32_t id);
 void SoundStopAll();

@@ -59,7 +59,7 @@ int32_t CurrentEntry() {
 }  // namespace
 
 IDirectSoundBuffer* MusicRing() {
-  return SoundSlots[0].Buffer;
+  return SoundSlots[SoundMusic].Buffer;
 }
 
 void MusicStart(int32_t list) {
@@ -80,14 +80,14 @@ void MusicStart(int32_t list) {
       return;
     }
   }
-  SoundPlay(0, 4);
+  SoundPlay(SoundMusic, PlayModeLoop);
   MusicPlaying = 1;
   MusicService();
 }
 
 void MusicClose() {
   if (SoundDisabled) return;
-  SoundStop(0);
+  SoundStop(SoundMusic);
   CloseTrack();
   MusicPlaying = 0;
   MusicList = -1;

@@ -12,6 +12,7 @@
 #include "game/random.h"
 #include "sound/effects.h"
 #include "video/background.h"
+#include "video/frames.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void LookForCity(int32_t slot) {
       o.Var3 = AttackDescending;
       o.Var4 = c;
       ShowMessage("Enemy in range of city!!");
-      SoundPlay(3, 2);
+      SoundPlay(SoundCityInRange, PlayModeVoice);
       return;
     }
   }
@@ -41,9 +42,9 @@ void Bomb(int32_t slot) {
   o.Var7 += 1;
   if (o.Var7 != 20) return;
   o.Var7 = 0;
-  SpawnBomb(o.X + 74, o.Y + 10, 0, 512, 35, 1, 12);
-  SpawnBomb(o.X + 82, o.Y + 10, 0, 512, 35, 1, 12);
-  if (IsOnScreenX(slot) == 1) SoundPlay(6, 2);
+  SpawnBomb(o.X + 74, o.Y + 10, 0, 512, FrameBomb, 1, 12);
+  SpawnBomb(o.X + 82, o.Y + 10, 0, 512, FrameBomb, 1, 12);
+  if (IsOnScreenX(slot) == 1) SoundPlay(SoundBombDrop, PlayModeVoice);
   // The city's damage is booked here, whether or not the bombs land.
   int32_t target = o.Var4;
   GameObject& city = ObjectTable[target];
@@ -54,7 +55,7 @@ void Bomb(int32_t slot) {
     o.Var4 = -1;
     o.Var3 = AttackCruising;
     ShowMessage("City destroyed.");
-    SoundPlay(9, 2);
+    SoundPlay(SoundCityDestroyed, PlayModeVoice);
   }
 }
 
@@ -66,21 +67,21 @@ void FallAsWreck(int32_t slot) {
     // Faster by a pixel per frame and a puff of smoke every second frame.
     o.Var7 = 1;
     o.Var0 += 1;
-    SpawnAnimation(o.X + 72, o.Y + 5, 38, 42, 3, 1, 4);
-    SpawnAnimation(o.X + 12, o.Y + 25, 38, 42, 3, 1, 4);
-    SpawnAnimation(o.X + 132, o.Y + 25, 38, 42, 3, 1, 4);
+    SpawnAnimation(o.X + 72, o.Y + 5, FrameSmokeFirst, FrameSmokeLast, 3, 1, LayerExplosions);
+    SpawnAnimation(o.X + 12, o.Y + 25, FrameSmokeFirst, FrameSmokeLast, 3, 1, LayerExplosions);
+    SpawnAnimation(o.X + 132, o.Y + 25, FrameSmokeFirst, FrameSmokeLast, 3, 1, LayerExplosions);
   } else {
     o.Var7 -= 1;
   }
   if (o.Y > 550) {
-    SoundPlay(2, 2);
-    SpawnAnimation(o.X - 20, o.Y - 60, 43, 51, 3, 1, 4);
+    SoundPlay(SoundExplosion, PlayModeVoice);
+    SpawnAnimation(o.X - 20, o.Y - 60, FrameBlastFirst, FrameBlastLast, 3, 1, LayerExplosions);
     for (int32_t i = 0; i < 10; ++i) {
       int32_t vy = -(Rand() % 10 + 10);
       int32_t vx = Rand() % 10 - 5;
       int32_t dx = Rand() % 64 + 32;
-      int32_t frame = 52 + Rand() % 4;
-      SpawnDebris(frame, o.X + dx, o.Y + 70, vx, vy, 1, 3);
+      int32_t frame = FrameDebrisFirst + Rand() % 4;
+      SpawnDebris(frame, o.X + dx, o.Y + 70, vx, vy, 1, LayerDebris);
     }
     o.Dead = 1;
   }
@@ -89,7 +90,7 @@ void FallAsWreck(int32_t slot) {
 }  // namespace
 
 void SpawnCityAttacker(int32_t x, int32_t y, int32_t speed) {
-  int32_t slot = AllocObject(UpdateCityAttacker, x, y, 33, 33);
+  int32_t slot = AllocObject(UpdateCityAttacker, x, y, FrameAttacker, FrameAttacker);
   GameObject& o = ObjectTable[slot];
   o.Kind = KindCityAttacker;
   o.BoxLeft = 30;
@@ -97,7 +98,7 @@ void SpawnCityAttacker(int32_t x, int32_t y, int32_t speed) {
   o.BoxRight = 130;
   o.BoxBottom = 48;
   o.Dead = 0;
-  o.Layer = 5;
+  o.Layer = LayerShots;
   o.Points = 60;
   o.HitPoints = 10;
   o.Damage = 10;
@@ -122,7 +123,7 @@ void SpawnBomb(int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t frame, int3
   o.BoxRight = 3;
   o.BoxBottom = 48;
   o.Dead = 0;
-  o.Layer = 1;
+  o.Layer = LayerBombs;
   o.HitPoints = 0;
   o.Damage = 2;
   o.ExplosionStyle = 0;
@@ -155,7 +156,7 @@ void UpdateCityAttacker(int32_t slot) {
     if (o.Y >= ObjectTable[o.Var4].Y - 200) {
       o.Var3 = AttackBombing;
       o.Var7 = 0;
-      SoundPlay(4, 2);
+      SoundPlay(SoundCityUnderAttack, PlayModeVoice);
       ShowMessage("CITY UNDER ATTACK!!!");
     }
   }

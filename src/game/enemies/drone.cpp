@@ -9,6 +9,7 @@
 #include "game/waves.h"
 #include "sound/effects.h"
 #include "video/background.h"
+#include "video/frames.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void MaybeFire(int32_t slot, int32_t gunFactor) {
 }  // namespace
 
 void SpawnDrone(int32_t x, int32_t y, int32_t gunFactor) {
-  int32_t slot = AllocObject(UpdateDrone, x, y, 21, 21);
+  int32_t slot = AllocObject(UpdateDrone, x, y, FrameDroneFirst, FrameDroneFirst);
   GameObject& o = ObjectTable[slot];
   o.Kind = KindDrone;
   o.BoxLeft = 2;
@@ -35,7 +36,7 @@ void SpawnDrone(int32_t x, int32_t y, int32_t gunFactor) {
   o.BoxRight = 34;
   o.BoxBottom = 18;
   o.Dead = 0;
-  o.Layer = 5;
+  o.Layer = LayerShots;
   o.Points = 25;
   o.HitPoints = 1;
   o.Damage = 2;
@@ -48,7 +49,7 @@ void SpawnDrone(int32_t x, int32_t y, int32_t gunFactor) {
 }
 
 void SpawnSplitter(int32_t x, int32_t y, int32_t gunFactor) {
-  int32_t slot = AllocObject(UpdateSplitter, x, y, 59, 59);
+  int32_t slot = AllocObject(UpdateSplitter, x, y, FrameSplitter, FrameSplitter);
   GameObject& o = ObjectTable[slot];
   o.Kind = KindSplitter;
   o.BoxLeft = 4;
@@ -56,7 +57,7 @@ void SpawnSplitter(int32_t x, int32_t y, int32_t gunFactor) {
   o.BoxRight = 27;
   o.BoxBottom = 27;
   o.Dead = 0;
-  o.Layer = 5;
+  o.Layer = LayerShots;
   o.Points = 40;
   o.HitPoints = 5;
   o.Damage = 1;
@@ -76,7 +77,7 @@ void SpawnEnemyBullet(int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t fram
   o.BoxRight = 9;
   o.BoxBottom = 9;
   o.Dead = 0;
-  o.Layer = 9;
+  o.Layer = LayerBullets;
   o.HitPoints = 0;
   o.Damage = 1;
   o.ExplosionStyle = 0;
@@ -95,8 +96,9 @@ void FireAtPlayer(int32_t slot, int32_t gunFactor) {
   int32_t dy = (WorldToScreenY(ship.Y, 0) - WorldToScreenY(y, 0)) * 64;
   int32_t n = (std::abs(dy) + std::abs(dx)) / 8;
   if (n == 0) return;
-  SpawnEnemyBullet(x, y, gunFactor * (dx / n) * 32, gunFactor * (dy / n) * 32, 25, 4);
-  SoundPlay(5, 2);
+  SpawnEnemyBullet(x, y, gunFactor * (dx / n) * 32, gunFactor * (dy / n) * 32, FrameBulletFirst,
+                   FrameBulletLast - FrameBulletFirst + 1);
+  SoundPlay(SoundEnemyFire, PlayModeVoice);
 }
 
 void UpdateDrone(int32_t slot) {
@@ -109,7 +111,7 @@ void UpdateDrone(int32_t slot) {
   o.FixedX = o.X * 32;
   o.FixedY = o.Y * 32;
   o.Frame += 1;
-  if (o.Frame == o.BaseFrame + 4) o.Frame = o.BaseFrame;
+  if (o.Frame == o.BaseFrame + (FrameDroneLast - FrameDroneFirst + 1)) o.Frame = o.BaseFrame;
   MaybeFire(slot, o.Var2);
   TouchShip(slot);
 }

@@ -6,6 +6,7 @@
 #include "game/random.h"
 #include "game/waves.h"
 #include "video/background.h"
+#include "video/frames.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void MoveAndTouch(int32_t slot) {
 }  // namespace
 
 void SpawnFighter(int32_t x, int32_t y, int32_t agility) {
-  int32_t slot = AllocObject(UpdateFighter, x, y, 4, 4);
+  int32_t slot = AllocObject(UpdateFighter, x, y, FrameFighterRight, FrameFighterRight);
   GameObject& o = ObjectTable[slot];
   int32_t h = WorldTilesY * 32;
   o.Kind = KindFighter;
@@ -63,7 +64,7 @@ void SpawnFighter(int32_t x, int32_t y, int32_t agility) {
   o.BoxRight = 28;
   o.BoxBottom = 28;
   o.Dead = 0;
-  o.Layer = 5;
+  o.Layer = LayerShots;
   o.Points = 999;
   o.HitPoints = 1;
   o.Damage = 2;
@@ -77,7 +78,7 @@ void SpawnFighter(int32_t x, int32_t y, int32_t agility) {
 }
 
 void SpawnSplinter(int32_t x, int32_t y, int32_t agility, int32_t vx, int32_t vy) {
-  int32_t slot = AllocObject(UpdateSplinter, x, y, 60, 60);
+  int32_t slot = AllocObject(UpdateSplinter, x, y, FrameSplinter, FrameSplinter);
   GameObject& o = ObjectTable[slot];
   o.Kind = KindSplinter;
   o.BoxLeft = 2;
@@ -85,7 +86,7 @@ void SpawnSplinter(int32_t x, int32_t y, int32_t agility, int32_t vx, int32_t vy
   o.BoxRight = 19;
   o.BoxBottom = 19;
   o.Dead = 0;
-  o.Layer = 5;
+  o.Layer = LayerShots;
   o.Points = 25;
   o.HitPoints = 1;
   o.Damage = 1;
@@ -101,8 +102,8 @@ void UpdateFighter(int32_t slot) {
   GameObject& o = ObjectTable[slot];
   int32_t a = o.Var3;
   int32_t dir = SteerX(o, a);
-  if (dir < 0) o.Frame = 5;
-  if (dir > 0) o.Frame = 4;
+  if (dir < 0) o.Frame = FrameFighterLeft;
+  if (dir > 0) o.Frame = FrameFighterRight;
   // Close by (any column on the view, or out of its height band) it chases the ship's
   // altitude; off to the side it holds its own.
   if (IsOnScreenX(slot) == 1 || IsOnScreenY(slot) == 0) {

@@ -4,9 +4,10 @@
 #include "game/objects.h"
 #include "game/player.h"
 #include "game/waves.h"
+#include "video/frames.h"
 
 void SpawnJammer(int32_t x, int32_t y) {
-  int32_t slot = AllocObject(UpdateJammer, x, y, 56, 56);
+  int32_t slot = AllocObject(UpdateJammer, x, y, FrameJammerFirst, FrameJammerFirst);
   GameObject& o = ObjectTable[slot];
   o.Kind = KindJammer;
   o.BoxLeft = 4;
@@ -14,7 +15,7 @@ void SpawnJammer(int32_t x, int32_t y) {
   o.BoxRight = 25;
   o.BoxBottom = 31;
   o.Dead = 0;
-  o.Layer = 7;
+  o.Layer = LayerJammer;
   o.Points = 60;
   o.HitPoints = 5;
   o.Damage = 0;
@@ -32,7 +33,7 @@ void UpdateJammer(int32_t slot) {
   if (o.Var1 <= 0) {
     o.Var1 = 3;
     o.Frame += 1;
-    if (o.Frame == o.BaseFrame + 3) o.Frame = o.BaseFrame;
+    if (o.Frame == o.BaseFrame + (FrameJammerLast - FrameJammerFirst + 1)) o.Frame = o.BaseFrame;
   }
   if (o.Var0 > 0) {
     o.Var0 -= 1;
