@@ -6,21 +6,8 @@ set(VORTANE_SITE_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the page and its file
 if(NOT IS_DIRECTORY "${VORTANE_HOST_BUILD}/game")
   message(FATAL_ERROR "VORTANE_HOST_BUILD must name a native build with its data files")
 endif()
-find_package(SDL2 REQUIRED CONFIG)
-
-file(GLOB_RECURSE WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
-add_library(vortane_platform STATIC ${WEB_PLATFORM_SOURCES})
-target_include_directories(vortane_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vortane_platform PUBLIC SDL2::SDL2-static)
-
-set(WEB_CORE_SOURCES)
-foreach(dir shell video frontend game game/enemies sound)
-  file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
-  list(APPEND WEB_CORE_SOURCES ${dir_sources})
-endforeach()
-add_library(vortane_core STATIC ${WEB_CORE_SOURCES})
-target_link_libraries(vortane_core PUBLIC vortane_platform)
-
+# The game's libraries are the desktop's (cmake/libraries.cmake); the page adds what the browser
+# adds to the SDL device.
 set(WEB_EMBEDDED ${VORTANE_HOST_BUILD}/tools/assetgen/embedded_resources.cpp)
 add_library(vortane_embedded STATIC ${WEB_EMBEDDED})
 target_include_directories(vortane_embedded PUBLIC ${CMAKE_SOURCE_DIR}/tools/assetgen)
@@ -37,7 +24,7 @@ foreach(f ${WEB_DATA})
 endforeach()
 
 add_executable(vortane src/web/main.cpp src/web/web_device.cpp)
-target_link_libraries(vortane PRIVATE vortane_core vortane_embedded)
+target_link_libraries(vortane PRIVATE vortane_core vortane_sdl vortane_embedded)
 # GLOBAL_BASE: names below 64 K are resource numbers, as on the desktop, where no pointer is that
 # small; the browser's memory would otherwise put the program's own texts there.
 target_link_options(vortane PRIVATE
@@ -48,3 +35,8 @@ target_link_options(vortane PRIVATE
 set_target_properties(vortane PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VORTANE_SITE_DIR}
                                          LINK_DEPENDS "${WEB_DATA};${CMAKE_SOURCE_DIR}/web/library.js")
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${VORTANE_SITE_DIR}/index.html COPYONLY)
+
+# The layers' checks (tests/boundaries) on this build's own compiler and libraries; scripts/web-test
+# runs them.
+enable_testing()
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/boundaries ${CMAKE_BINARY_DIR}/boundaries)
