@@ -10,11 +10,27 @@ seed=()
 [ -n "${VORTANE_FUZZ_SEED:-}" ] && seed=(-seed="$VORTANE_FUZZ_SEED")
 mkdir -p "$corpus" "$seeds" "$findings"
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+big=$(mktemp -d)
+trap 'rm -rf "$log" "$big"' EXIT
 start=$(date +%s.%N)
 "$bin" "${seed[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
   -artifact_prefix="$findings/$name-" "$corpus" "$seeds" >"$log" 2>&1
 rc=$?
+# libFuzzer keeps its inputs under 4096 bytes unless the corpus holds longer ones: once a run,
+# inputs far over any reader's limit, which it must refuse or read in bounded memory and time.
+if [ $rc -eq 0 ]; then
+  mib=16
+  head -c ${mib}M /dev/zero >"$big/zeros"
+  head -c ${mib}M /dev/zero | tr '\0' 'a' >"$big/one-line"
+  yes '0 1 a' | head -c ${mib}M >"$big/short-words"
+  largest=$(find "$seeds" "$corpus" -type f -printf '%s %p\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2-)
+  if [ -n "$largest" ]; then
+    { cat "$largest"; head -c ${mib}M /dev/zero | tr '\0' '7'; } >"$big/largest-grown"
+  fi
+  "$bin" -rss_limit_mb=1024 -timeout=60 -artifact_prefix="$findings/$name-" "$big"/* >>"$log" 2>&1
+  rc=$?
+  [ $rc -eq 0 ] || echo "fuzz $name: an input of $mib MiB broke it"
+fi
 end=$(date +%s.%N)
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
 found=$(find "$findings" -maxdepth 1 -name "$name-*" -type f | wc -l)
