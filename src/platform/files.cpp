@@ -14,6 +14,7 @@
 
 #include "platform/internal.h"
 #include "platform/locations.h"
+#include "platform/safe_open.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ bool IsRegular(const char* path) {
 HFILE OpenForReading(const char* name, std::string* found) {
   char path[4096];
   if (!PlatformFindFile(name, path, sizeof(path))) return HFILE_ERROR;
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // The lookup saw a regular file; what is opened must be one too, and never block.
+  int fd = OpenRegularFd(path, 0, nullptr);
   if (fd < 0) return HFILE_ERROR;
   if (found != nullptr) *found = path;
   auto& t = Table();
