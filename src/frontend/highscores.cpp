@@ -16,6 +16,8 @@ int32_t HighScoreValues[HighScoreCount] = {};
 int32_t HighScoreLevels[HighScoreCount] = {};
 char HighScoreNames[HighScoreCount][HighScoreNameSize] = {};
 TextEntryState TextEntry = {};
+UserFileContent HighScoreFileAtLoad;
+std::vector<uint8_t> HighScoreTableAtLoad;
 
 namespace {
 
@@ -79,25 +81,23 @@ std::vector<uint8_t> TableImage() {
   return image;
 }
 
-// What the last load found, and the table it gave, for the next save's merge.
-UserFileContent LoadedFile;
-std::vector<uint8_t> LoadedTable;
-
 // The bytes a save writes, given the file as it is now under the save's lock.
 std::optional<std::vector<uint8_t>> TableToWrite(const std::vector<uint8_t>& mine,
                                                  const UserFileContent& now) {
   // Unchanged since the load (or gone): the table in memory, as a save always wrote it.
-  bool unchanged = now.state == UserFileState::kRead && LoadedFile.state == UserFileState::kRead &&
-                   now.bytes == LoadedFile.bytes;
+  bool unchanged = now.state == UserFileState::kRead &&
+                   HighScoreFileAtLoad.state == UserFileState::kRead &&
+                   now.bytes == HighScoreFileAtLoad.bytes;
   if (now.state != UserFileState::kRead || unchanged) return mine;
   // Another game saved meanwhile. A table that is not whole cannot be merged into: the save
   // replaces it, as before.
   if (now.bytes.size() != static_cast<size_t>(FileSize) ||
-      LoadedTable.size() != static_cast<size_t>(FileSize)) {
+      HighScoreTableAtLoad.size() != static_cast<size_t>(FileSize)) {
     return mine;
   }
   std::vector<uint8_t> out(FileSize);
-  if (!MergeHighScoreImages(LoadedTable.data(), mine.data(), now.bytes.data(), out.data())) {
+  if (!MergeHighScoreImages(HighScoreTableAtLoad.data(), mine.data(), now.bytes.data(),
+                            out.data())) {
     return std::nullopt;  // nothing of ours to add: the file stays as the other game left it
   }
   return out;
@@ -117,21 +117,21 @@ void LoadHighScores() {
   for (int32_t i = 0; i < HighScoreCount; ++i) {
     SetName(HighScoreNames[i], "12345678901234567890123456789");
   }
-  LoadedFile = ReadUserFile(HighScoreFile, FileSize);
-  if (LoadedFile.state == UserFileState::kMissing) {
+  HighScoreFileAtLoad = ReadUserFile(HighScoreFile, FileSize);
+  if (HighScoreFileAtLoad.state == UserFileState::kMissing) {
     InitialHighScores();
-    LoadedTable = TableImage();
+    HighScoreTableAtLoad = TableImage();
     SaveHighScores();
     return;
   }
-  if (LoadedFile.state == UserFileState::kUnreadable) {
+  if (HighScoreFileAtLoad.state == UserFileState::kUnreadable) {
     // Kept as it is: a table the player cannot read here is still the player's.
     InitialHighScores();
-    LoadedTable = TableImage();
+    HighScoreTableAtLoad = TableImage();
     return;
   }
   // The end of the file is no error: what was not read keeps what it held.
-  const std::vector<uint8_t>& bytes = LoadedFile.bytes;
+  const std::vector<uint8_t>& bytes = HighScoreFileAtLoad.bytes;
   size_t pos = 0;
   for (int32_t i = 0; i < HighScoreCount; ++i) {
     ReadWord(bytes, &pos, &HighScoreValues[i]);
@@ -142,7 +142,7 @@ void LoadHighScores() {
   }
   // A name of 30 bytes without a zero is cut at 29 characters.
   for (int32_t i = 0; i < HighScoreCount; ++i) HighScoreNames[i][HighScoreNameSize - 1] = 0;
-  LoadedTable = TableImage();
+  HighScoreTableAtLoad = TableImage();
 }
 
 void SaveHighScores() {
@@ -195,15 +195,10 @@ void ShowHighScores() {
   FlipPage();
 }
 
-void CheckHighScore(int32_t score, int32_t level) {
-  LoadHighScores();
+int32_t InsertHighScore(int32_t score, int32_t level) {
   int32_t place = 0;
   while (place < HighScoreCount && HighScoreValues[place] > score) ++place;
-  if (place == HighScoreCount) {
-    ShowHighScores();
-    GameMode = ModeStill;
-    return;
-  }
+  if (place == HighScoreCount) return place;
   // A new score stands above an equal older one; the last entry drops out.
   for (int32_t j = HighScoreCount - 1; j > place; --j) {
     HighScoreValues[j] = HighScoreValues[j - 1];
@@ -212,6 +207,17 @@ void CheckHighScore(int32_t score, int32_t level) {
   }
   HighScoreValues[place] = score;
   HighScoreLevels[place] = level;
+  return place;
+}
+
+void CheckHighScore(int32_t score, int32_t level) {
+  LoadHighScores();
+  int32_t place = InsertHighScore(score, level);
+  if (place == HighScoreCount) {
+    ShowHighScores();
+    GameMode = ModeStill;
+    return;
+  }
   BeginNameEntry(180, 190, 0, 14, HighScoreNames[place], 20);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "platform/user_files.h"
 
 // The ten best results, entry 0 the best; "high.scr" holds the truth.
 constexpr int32_t HighScoreCount = 10;
@@ -7,6 +10,10 @@ constexpr int32_t HighScoreNameSize = 30;  // bytes of a name, its zero byte inc
 extern int32_t HighScoreValues[HighScoreCount];
 extern int32_t HighScoreLevels[HighScoreCount];
 extern char HighScoreNames[HighScoreCount][HighScoreNameSize];
+// What the last load found, and the table it gave as the file holds it: a save that finds the
+// file changed since then merges into it.
+extern UserFileContent HighScoreFileAtLoad;
+extern std::vector<uint8_t> HighScoreTableAtLoad;
 
 // "high.scr": ten records of 38 bytes (score, level, name), entry 0 first.
 constexpr int32_t HighScoreRecordSize = 38;
@@ -37,6 +44,9 @@ void SaveHighScores();
 void InitialHighScores();
 void ShowHighScores();
 void CheckHighScore(int32_t score, int32_t level);
+// Puts the score in its place in the table in memory (the old name stays there until the name
+// entry replaces it) and returns the place, or HighScoreCount when it earns none.
+int32_t InsertHighScore(int32_t score, int32_t level);
 void BeginNameEntry(int32_t x, int32_t y, int32_t font, int32_t spacing, char* target,
                     int32_t maxLength);
 void NameEntryFrame();

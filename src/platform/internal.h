@@ -22,6 +22,8 @@ void ResetAudio();
 void ResetWindows();
 void ResetDisplay();
 void ResetFiles();
+// Forgets which unreadable files were already reported.
+void ResetUserFiles();
 void ResetGdi();
 
 // Display objects not yet freed: DirectDraw objects, surfaces and palettes.

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/internal.h"
 #include "platform/locations.h"
 #include "platform/safe_open.h"
 
@@ -40,10 +41,14 @@ void Report(const std::string& text) {
   if (CurrentFileLocations().report) std::fprintf(stderr, "vortane: %s\n", text.c_str());
 }
 
+std::set<std::string>& Told() {
+  static auto* told = new std::set<std::string>;  // never destroyed
+  return *told;
+}
+
 // An unreadable table is looked at each time the table is shown: say each problem once.
 void ReportOnce(const std::string& text) {
-  static auto* told = new std::set<std::string>;  // never destroyed
-  if (told->insert(text).second) Report(text);
+  if (Told().insert(text).second) Report(text);
 }
 
 // The file a chain of symlinks ends at (the path itself when it is none), so that a save
@@ -244,6 +249,14 @@ class Disk : public UserFileIo {
 UserFileIo* installed = nullptr;
 
 }  // namespace
+
+namespace platform {
+
+void ResetUserFiles() {
+  Told().clear();
+}
+
+}  // namespace platform
 
 UserFileIo& DiskUserFiles() {
   static auto* disk = new Disk;  // never destroyed

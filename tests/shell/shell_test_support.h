@@ -156,6 +156,8 @@ inline void ResetShellGlobals() {
   MenuSelection = 0;
   StillLatch = 0;
   TextEntry = TextEntryState{};
+  HighScoreFileAtLoad = UserFileContent{};
+  HighScoreTableAtLoad.clear();
   DisplayState = DisplayObjects{};
   for (ImageRect& r : SpriteFrame) r = ImageRect{};
   for (auto& font : FontGlyph) {

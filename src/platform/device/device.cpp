@@ -18,6 +18,7 @@ void ResetPlatformState() {
   platform::ResetDisplay();
   platform::ResetGdi();
   platform::ResetFiles();
+  platform::ResetUserFiles();
   platform::ResetWindows();
 }
 
