@@ -18,14 +18,13 @@
 
 namespace {
 
-// The data files: --data DIR, then the current folder, then the install's share/vortane.
+// The data files: --data DIR, the current folder, the install's data folder, $XDG_DATA_DIRS.
 FileLocations Locate(const Options& options) {
   FileLocations at;
-  if (!options.dataDir.empty()) at.dataDirs.push_back(options.dataDir);
   char cwd[4096];
-  at.dataDirs.push_back(getcwd(cwd, sizeof(cwd)) != nullptr ? cwd : ".");
-  std::string installed = InstalledDataDir();
-  if (!installed.empty()) at.dataDirs.push_back(installed);
+  at.dataDirs =
+      DataSearchDirs(options.dataDir, getcwd(cwd, sizeof(cwd)) != nullptr ? cwd : ".",
+                     {VORTANE_INSTALL_PREFIX, VORTANE_INSTALL_BINDIR, VORTANE_INSTALL_DATADIR});
   at.userDir = UserDataDir();
   if (at.userDir.empty()) at.userDir = at.dataDirs.front();  // no home: beside the data
   at.report = true;

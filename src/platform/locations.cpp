@@ -60,13 +60,63 @@ std::string ExecutableDir() {
   return path;
 }
 
-std::string InstalledDataDir() {
-  std::string bin = ExecutableDir();
-  size_t slash = bin.rfind('/');
-  if (slash == std::string::npos || bin.compare(slash, std::string::npos, "/bin") != 0) return "";
-  std::string dir = bin.substr(0, slash) + "/share/vortane";
+namespace {
+
+bool IsDir(const std::string& path) {
   struct stat st;
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : "";
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string TrimSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::string InstalledDataDir(const std::string& exeDir, const InstallLayout& layout) {
+  if (!layout.dataDir.empty() && layout.dataDir[0] == '/') return TrimSlashes(layout.dataDir);
+  std::string bin = "/" + TrimSlashes(layout.binDir);
+  std::string exe = TrimSlashes(exeDir);
+  if (!layout.binDir.empty() && layout.binDir[0] != '/' && exe.size() >= bin.size() &&
+      exe.compare(exe.size() - bin.size(), bin.size(), bin) == 0) {
+    std::string prefix = exe.substr(0, exe.size() - bin.size());
+    return Join(prefix.empty() ? "/" : prefix, layout.dataDir.c_str());
+  }
+  if (layout.prefix.empty() || layout.prefix[0] != '/') return "";
+  return Join(TrimSlashes(layout.prefix), layout.dataDir.c_str());
+}
+
+std::vector<std::string> XdgDataDirs() {
+  const char* value = std::getenv("XDG_DATA_DIRS");
+  std::string list = value != nullptr && value[0] != '\0' ? value : "/usr/local/share:/usr/share";
+  std::vector<std::string> dirs;
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string dir = list.substr(start, end - start);
+    // Relative entries are invalid and ignored, as for the user's own folders.
+    if (!dir.empty() && dir[0] == '/') dirs.push_back(Join(TrimSlashes(dir), "vortane"));
+    start = end + 1;
+  }
+  return dirs;
+}
+
+std::vector<std::string> DataSearchDirs(const std::string& chosen, const std::string& cwd,
+                                        const InstallLayout& layout) {
+  std::vector<std::string> dirs;
+  auto add = [&](const std::string& dir, bool mustExist) {
+    if (dir.empty() || (mustExist && !IsDir(dir))) return;
+    for (const std::string& d : dirs) {
+      if (TrimSlashes(d) == TrimSlashes(dir)) return;
+    }
+    dirs.push_back(dir);
+  };
+  add(chosen, false);
+  add(cwd, false);
+  add(InstalledDataDir(ExecutableDir(), layout), true);
+  for (const std::string& dir : XdgDataDirs()) add(dir, true);
+  return dirs;
 }
 
 bool MakeDirs(const std::string& dir) {

@@ -27,8 +27,23 @@ const FileLocations& CurrentFileLocations();
 // gives an absolute path.
 std::string UserDataDir();
 std::string UserConfigDir();
-// <prefix>/share/vortane for the executable at <prefix>/bin, or empty.
-std::string InstalledDataDir();
+// Where an install puts things, as configured at build time: the prefix (absolute) and the
+// program's and the data's folders (relative to the prefix, or absolute).
+struct InstallLayout {
+  std::string prefix;   // /usr/local
+  std::string binDir;   // bin, games
+  std::string dataDir;  // share/vortane, share/games/vortane
+};
+// The install's data folder for a program in exeDir: found from the program's own place when it
+// sits in <somewhere>/<binDir>, so a moved install still finds its data; else <prefix>/<dataDir>.
+std::string InstalledDataDir(const std::string& exeDir, const InstallLayout& layout);
+// <each absolute folder of $XDG_DATA_DIRS>/vortane (/usr/local/share:/usr/share when unset).
+std::vector<std::string> XdgDataDirs();
+// Where the data files are looked for, in order: chosen (--data, when given), cwd, the
+// install's data folder, then each $XDG_DATA_DIRS/vortane; the last two only when they exist,
+// and no folder twice.
+std::vector<std::string> DataSearchDirs(const std::string& chosen, const std::string& cwd,
+                                        const InstallLayout& layout);
 // The folder that holds the running executable, or empty.
 std::string ExecutableDir();
 

@@ -154,4 +154,63 @@ TEST_F(Locations, LeftoversOfDeadSavesGoBeforeTheNextSave) {
   EXPECT_EQ(Read(OpenUserFile("high.scr")), "table");
 }
 
+TEST_F(Locations, InstalledDataFollowTheProgramOrElseThePrefix) {
+  const InstallLayout usual{"/usr/local", "bin", "share/vortane"};
+  const InstallLayout debian{"/usr", "games", "share/games/vortane"};
+  struct Case {
+    const char* exeDir;
+    InstallLayout layout;
+    const char* want;
+  } cases[] = {
+      {"/opt/vt/bin", usual, "/opt/vt/share/vortane"},
+      {"/opt/vt/bin/", usual, "/opt/vt/share/vortane"},
+      {"/scratch/root/usr/games", debian, "/scratch/root/usr/share/games/vortane"},
+      {"/games", debian, "/share/games/vortane"},
+      // Not in its install's folder (the build tree, a copy elsewhere): the configured prefix.
+      {"/home/me/build/game", usual, "/usr/local/share/vortane"},
+      {"/home/me/mybin", usual, "/usr/local/share/vortane"},
+      {"/usr/bin", debian, "/usr/share/games/vortane"},
+      {"/anywhere/bin", {"/usr", "bin", "/srv/vortane-data/"}, "/srv/vortane-data"},
+      {"/anywhere", {"", "bin", "share/vortane"}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(InstalledDataDir(c.exeDir, c.layout), c.want) << c.exeDir;
+  }
+}
+
+TEST_F(Locations, XdgDataDirsTakeTheAbsoluteEntriesOrTheDefault) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> want;
+  } cases[] = {
+      {nullptr, {"/usr/local/share/vortane", "/usr/share/vortane"}},
+      {"", {"/usr/local/share/vortane", "/usr/share/vortane"}},
+      {"/a:relative:/b/::/c/", {"/a/vortane", "/b/vortane", "/c/vortane"}},
+      {"relative", {}},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv dirs("XDG_DATA_DIRS", c.value);
+    EXPECT_EQ(XdgDataDirs(), c.want) << (c.value != nullptr ? c.value : "(unset)");
+  }
+}
+
+TEST_F(Locations, DataSearchKeepsItsOrderWithoutMissingOrRepeatedFolders) {
+  fs::create_directories(root / "xdg1" / "vortane");
+  fs::create_directories(root / "xdg3" / "vortane");
+  std::string xdg = (root / "xdg1").string() + ":" + (root / "xdg2").string() + ":" +
+                    (root / "xdg3").string() + ":" + (root / "xdg1/").string();
+  ScopedEnv dirs("XDG_DATA_DIRS", xdg.c_str());
+  const std::string cwd = (root / "data").string();
+  // The test program is not installed: its configured data folder is not there.
+  const InstallLayout layout{(root / "nowhere").string(), "bin", "share/vortane"};
+  EXPECT_EQ(DataSearchDirs("/chosen/missing", cwd, layout),
+            (std::vector<std::string>{"/chosen/missing", cwd, (root / "xdg1/vortane").string(),
+                                      (root / "xdg3/vortane").string()}));
+  // No --data; the current folder given twice, and the install's folder found.
+  EXPECT_EQ(DataSearchDirs(cwd + "/", cwd, {root.string(), "bin", "xdg3/vortane"}),
+            (std::vector<std::string>{cwd + "/", (root / "xdg3/vortane").string(),
+                                      (root / "xdg1/vortane").string()}));
+  EXPECT_EQ(DataSearchDirs("", cwd, layout).front(), cwd);
+}
+
 }  // namespace
