@@ -3,7 +3,7 @@ PRESET ?= $(if $(CI),ci,default)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: play test install deps-play deps-web deps-test asan fuzz fuzz-build web serve-web
+.PHONY: play test install uninstall deps-play deps-web deps-test asan fuzz fuzz-build web serve-web
 deps-play:
 	@bash scripts/deps play
 
@@ -27,10 +27,15 @@ test: deps-test
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3 FUZZ_SEED=1
 	@bash scripts/web-test
 
+# A Release build of its own, stripped on the way in; `make uninstall PREFIX=...` takes away
+# what the last install put in place (DESTDIR is honoured by both).
 install: deps-play
-	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build $(BUILD) --parallel --target vortane
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake --preset release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build build-release --parallel --target vortane
+	@cmake --install build-release --prefix $(PREFIX) --strip
+
+uninstall:
+	@cmake -DMANIFEST=build-release/install_manifest.txt -DPREFIX=$(PREFIX) -P cmake/uninstall.cmake
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/.
 # The shuffled whole-program runs are left to `make test`: what they look for is not memory.

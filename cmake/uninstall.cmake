@@ -1,0 +1,30 @@
+# cmake -DMANIFEST=build/install_manifest.txt -DPREFIX=/usr/local -P cmake/uninstall.cmake
+# Removes every file the last install put in place, then each folder it leaves empty, up to
+# (not including) the prefix. DESTDIR is honoured as by the install.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "${MANIFEST}: no install to undo")
+endif()
+get_filename_component(root "$ENV{DESTDIR}${PREFIX}" ABSOLUTE)
+file(STRINGS "${MANIFEST}" files)
+set(dirs)
+foreach(f ${files})
+  if(EXISTS "${f}" OR IS_SYMLINK "${f}")
+    message(STATUS "Removing ${f}")
+    file(REMOVE "${f}")
+  endif()
+  get_filename_component(dir "${f}" DIRECTORY)
+  list(APPEND dirs "${dir}")
+endforeach()
+# Deepest first, so a parent is looked at after its children.
+list(REMOVE_DUPLICATES dirs)
+list(SORT dirs ORDER DESCENDING)
+foreach(dir ${dirs})
+  while(dir MATCHES "^${root}/" AND IS_DIRECTORY "${dir}")
+    file(GLOB left LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+    if(left)
+      break()
+    endif()
+    file(REMOVE_RECURSE "${dir}")  # empty: nothing but the folder goes
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
+endforeach()
