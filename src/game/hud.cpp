@@ -10,6 +10,7 @@
 #include "video/background.h"
 #include "video/display.h"
 #include "video/frames.h"
+#include "video/sheet_layout.h"
 #include "video/sprites.h"
 
 MessageLine MessageLines[MessageLineCount];
@@ -165,11 +166,11 @@ void ClearMessages() {
 void DrawRadar() {
   DrawFrame(FramePanel, 0, RadarTop);
   // Drawn every frame, jammed or not, so that the random sequence does not depend on it.
-  const int32_t top = Rand() % 68;
-  const int32_t left = Rand() % 240;
+  const int32_t top = Rand() % (NoiseHeight - RadarHeight);
+  const int32_t left = Rand() % (NoiseWidth - RadarWidth);
   if (JammerState == 2) {
     IDirectDrawSurface* back = DisplayState.BackBuffer;
-    IDirectDrawSurface* noise = DisplayState.Slots[7].Surface;
+    IDirectDrawSurface* noise = DisplayState.Slots[NoiseSlot].Surface;
     if (back != nullptr && noise != nullptr) {
       RECT src{left, top, left + RadarWidth, top + RadarHeight};
       back->BltFast(RadarLeft, RadarTop, noise, &src, DDBLTFAST_NOCOLORKEY);

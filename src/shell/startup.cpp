@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <iterator>
+
 #include "frontend/menus.h"
 #include "game/objects.h"
 #include "game/random.h"
@@ -11,76 +13,38 @@
 #include "sound/music.h"
 #include "video/bitmap_load.h"
 #include "video/display.h"
+#include "video/sheet_layout.h"
 #include "video/sprites.h"
 
-namespace {
+static_assert(SheetSlotCount == SurfaceSlotCount);
 
-// The permanent sprite sheets, SurfaceSlot 1..7.
-const char* const SlotFiles[SurfaceSlotCount] = {nullptr,      "data5.ruk", "data6.ruk",
-                                                 "data7.ruk",  "data8.ruk", "data9.ruk",
-                                                 "data10.ruk", "data11.ruk"};
+namespace {
 
 const char* const MusicFileNames[MusicFileCount] = {
     "data1.ruk",   "data2.ruk",   "data3.ruk",   "patt16d.wav", "patt16e.wav",
     "patt16f.wav", "patt16g.wav", "patt16h.wav", "patt16i.wav", "patt16j.wav"};
 
-void RegisterTiles() {
-  RegisterTile(0, 1, 0, 448, 32, 480);
-  for (int32_t t = 1; t <= 20; ++t) RegisterTile(t, 1, 32 * (t - 1), 224, 32 * t, 256);
-  RegisterTile(100, 3, 0, 0, 640, 320);
-  RegisterTile(101, 4, 0, 0, 640, 320);
-}
-
-void RegisterGlyphs() {
-  // Font 0: two rows of 45 cells of 14 x 14; no "z" (glyph 90), but "{" (91) below them.
-  for (int32_t g = 0; g <= 44; ++g) {
-    RegisterGlyph(0, g, 2, 14 * g, 0, 14 * g + 14, 14);
-    int32_t h = g + 45;
-    RegisterGlyph(0, h, 2, 14 * (h - 45), 14, 14 * (h - 45) + 14, 28);
-  }
-  RegisterGlyph(0, 91, 2, 0, 28, 14, 42);
-  // Font 1: a grid of 20 columns of 32 x 32 from y 42, column by column, then 80..90.
-  for (int32_t c = 0; c < 20; ++c) {
-    for (int32_t r = 0; r < 4; ++r) {
-      RegisterGlyph(1, 20 * r + c, 2, 32 * c, 42 + 32 * r, 32 * c + 32, 74 + 32 * r);
+template <typename Register>
+void RegisterRuns(const SheetRun* runs, size_t count, Register reg) {
+  for (size_t i = 0; i < count; ++i) {
+    for (int32_t n = runs[i].First; n <= runs[i].Last; ++n) {
+      const SheetCell c = CellOf(runs[i], n);
+      reg(n, c.Slot, c.Left, c.Top, c.Right, c.Bottom);
     }
   }
-  for (int32_t g = 80; g <= 90; ++g)
-    RegisterGlyph(1, g, 2, 32 * (g - 80), 170, 32 * (g - 80) + 32, 202);
 }
 
-void RegisterFrames() {
-  for (int32_t f = 0; f <= 1; ++f) RegisterFrame(f, 1, 48 * f, 0, 48 * f + 48, 32);
-  for (int32_t f = 2; f <= 3; ++f) RegisterFrame(f, 1, 96, 4 * (f - 2), 146, 4 * (f - 2) + 4);
-  for (int32_t f = 4; f <= 5; ++f) RegisterFrame(f, 1, 56 * (f - 4), 32, 56 * (f - 4) + 56, 64);
-  for (int32_t f = 6; f <= 13; ++f) RegisterFrame(f, 1, 64 * (f - 6), 256, 64 * (f - 6) + 64, 320);
-  for (int32_t f = 14; f <= 17; ++f) RegisterFrame(f, 1, 4 * (f - 14), 320, 4 * (f - 14) + 4, 324);
-  RegisterFrame(18, 1, 0, 372, 640, 404);
-  for (int32_t f = 21; f <= 24; ++f)
-    RegisterFrame(f, 1, 36 * (f - 21), 124, 36 * (f - 21) + 36, 144);
-  for (int32_t f = 25; f <= 28; ++f) {
-    RegisterFrame(f, 1, 144 + 12 * (f - 25), 124, 156 + 12 * (f - 25), 136);
-  }
-  for (int32_t f = 29; f <= 32; ++f) {
-    RegisterFrame(f, 1, 134 * (f - 29), 144, 134 * (f - 29) + 134, 224);
-  }
-  for (int32_t f = 33; f <= 34; ++f)
-    RegisterFrame(f, 1, 160 * (f - 33), 64, 160 * (f - 33) + 160, 124);
-  RegisterFrame(35, 1, 320, 64, 324, 114);
-  RegisterFrame(36, 5, 0, 0, 120, 300);
-  RegisterFrame(37, 5, 320, 0, 534, 300);
-  for (int32_t f = 38; f <= 42; ++f)
-    RegisterFrame(f, 1, 16 * (f - 38), 324, 16 * (f - 38) + 16, 340);
-  for (int32_t f = 43; f <= 51; ++f) {
-    int32_t k = f - 43;
-    RegisterFrame(f, 6, 200 * (k % 3), 120 * (k / 3), 200 * (k % 3) + 200, 120 * (k / 3) + 120);
-  }
-  for (int32_t f = 52; f <= 55; ++f)
-    RegisterFrame(f, 6, 32 * (f - 52), 360, 32 * (f - 52) + 32, 392);
-  for (int32_t f = 56; f <= 58; ++f)
-    RegisterFrame(f, 7, 30 * (f - 56), 100, 30 * (f - 56) + 30, 136);
-  RegisterFrame(59, 7, 90, 100, 122, 132);
-  RegisterFrame(60, 7, 122, 100, 144, 122);
+void RegisterSheets() {
+  RegisterRuns(TileRuns, std::size(TileRuns), RegisterTile);
+  RegisterRuns(Font0Runs, std::size(Font0Runs),
+               [](int32_t g, int32_t slot, int32_t l, int32_t t, int32_t r, int32_t b) {
+                 RegisterGlyph(0, g, slot, l, t, r, b);
+               });
+  RegisterRuns(Font1Runs, std::size(Font1Runs),
+               [](int32_t g, int32_t slot, int32_t l, int32_t t, int32_t r, int32_t b) {
+                 RegisterGlyph(1, g, slot, l, t, r, b);
+               });
+  RegisterRuns(FrameRuns, std::size(FrameRuns), RegisterFrame);
 }
 
 }  // namespace
@@ -201,7 +165,7 @@ int32_t StartUp(HINSTANCE hInstance, int32_t nCmdShow) {
                          "current version of DirectX on your system.");
   }
   for (int32_t slot = 1; slot < SurfaceSlotCount; ++slot) {
-    if (LoadImageSlot(slot, SlotFiles[slot]) == 0) {
+    if (LoadImageSlot(slot, SheetFiles[slot]) == 0) {
       return StartUpFailed(DisplayState.Window, "File missing. Please re-install all files.");
     }
   }
@@ -214,9 +178,7 @@ int32_t StartUp(HINSTANCE hInstance, int32_t nCmdShow) {
   ClearObjects();
   ClearScreen();
 
-  RegisterTiles();
-  RegisterGlyphs();
-  RegisterFrames();
+  RegisterSheets();
 
   if (LoadAllEffects() == 0) MessageBoxA(nullptr, "BLA", "No Voices!", MB_OK);
   for (int32_t i = 0; i < MusicFileCount; ++i) MusicFiles[i] = MusicFileNames[i];

@@ -2,6 +2,7 @@
 // registration tables and palette rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -11,6 +12,8 @@
 #include "embedded_resources.h"
 #include "platform/bitmap.h"
 #include "platform/resources.h"
+#include "registered.h"
+#include "video/sheet_layout.h"
 
 namespace {
 
@@ -52,77 +55,14 @@ struct Region {
   bool solid;  // drawn where no pixel may be transparent
 };
 
-// Every rectangle the game registers, by the rules of its registration tables.
-std::vector<Region> Registered() {
+// Every rectangle the game's start-up registered, and the radar noise the jammed radar shows.
+std::vector<Region> RegisteredRegions() {
   std::vector<Region> v;
-  auto frames = [&](int first, int last, const char* file,
-                    const std::function<void(int, int&, int&)>& at, int w, int h,
-                    bool solid = false) {
-    for (int f = first; f <= last; ++f) {
-      int l, t;
-      at(f, l, t);
-      v.push_back({"frame " + std::to_string(f), file, l, t, l + w, t + h, solid});
-    }
-  };
-  frames(
-      0, 1, "data5.ruk", [](int f, int& l, int& t) { l = 48 * f, t = 0; }, 48, 32);
-  frames(
-      2, 3, "data5.ruk", [](int f, int& l, int& t) { l = 96, t = 4 * (f - 2); }, 50, 4);
-  frames(
-      4, 5, "data5.ruk", [](int f, int& l, int& t) { l = 56 * (f - 4), t = 32; }, 56, 32);
-  frames(
-      6, 13, "data5.ruk", [](int f, int& l, int& t) { l = 64 * (f - 6), t = 256; }, 64, 64);
-  frames(
-      14, 17, "data5.ruk", [](int f, int& l, int& t) { l = 4 * (f - 14), t = 320; }, 4, 4, true);
-  frames(
-      18, 18, "data5.ruk", [](int, int& l, int& t) { l = 0, t = 372; }, 640, 32, true);
-  frames(
-      21, 24, "data5.ruk", [](int f, int& l, int& t) { l = 36 * (f - 21), t = 124; }, 36, 20);
-  frames(
-      25, 28, "data5.ruk", [](int f, int& l, int& t) { l = 144 + 12 * (f - 25), t = 124; }, 12, 12);
-  frames(
-      29, 32, "data5.ruk", [](int f, int& l, int& t) { l = 134 * (f - 29), t = 144; }, 134, 80);
-  frames(
-      33, 34, "data5.ruk", [](int f, int& l, int& t) { l = 160 * (f - 33), t = 64; }, 160, 60);
-  frames(
-      35, 35, "data5.ruk", [](int, int& l, int& t) { l = 320, t = 64; }, 4, 50);
-  frames(
-      36, 36, "data9.ruk", [](int, int& l, int& t) { l = 0, t = 0; }, 120, 300);
-  frames(
-      37, 37, "data9.ruk", [](int, int& l, int& t) { l = 320, t = 0; }, 214, 300);
-  frames(
-      38, 42, "data5.ruk", [](int f, int& l, int& t) { l = 16 * (f - 38), t = 324; }, 16, 16);
-  frames(
-      43, 51, "data10.ruk",
-      [](int f, int& l, int& t) { l = 200 * ((f - 43) % 3), t = 120 * ((f - 43) / 3); }, 200, 120);
-  frames(
-      52, 55, "data10.ruk", [](int f, int& l, int& t) { l = 32 * (f - 52), t = 360; }, 32, 32);
-  frames(
-      56, 58, "data11.ruk", [](int f, int& l, int& t) { l = 30 * (f - 56), t = 100; }, 30, 36);
-  frames(
-      59, 59, "data11.ruk", [](int, int& l, int& t) { l = 90, t = 100; }, 32, 32);
-  frames(
-      60, 60, "data11.ruk", [](int, int& l, int& t) { l = 122, t = 100; }, 22, 22);
-  v.push_back({"tile 0", "data5.ruk", 0, 448, 32, 480, true});
-  for (int t = 1; t <= 20; ++t)
-    v.push_back({"tile " + std::to_string(t), "data5.ruk", 32 * (t - 1), 224, 32 * t, 256, true});
-  v.push_back({"tile 100", "data7.ruk", 0, 0, 640, 320, true});
-  v.push_back({"tile 101", "data8.ruk", 0, 0, 640, 320, true});
-  v.push_back({"radar noise", "data11.ruk", 0, 0, 640, 100, true});
-  return v;
-}
-
-std::vector<Region> Glyphs() {
-  std::vector<Region> v;
-  auto add = [&](int font, int g, int l, int t, int size) {
-    v.push_back({"font " + std::to_string(font) + " glyph " + std::to_string(g), "data6.ruk", l, t,
-                 l + size, t + size, false});
-  };
-  for (int g = 0; g <= 44; ++g) add(0, g, 14 * g, 0, 14);
-  for (int g = 45; g <= 89; ++g) add(0, g, 14 * (g - 45), 14, 14);
-  add(0, 91, 0, 28, 14);
-  for (int g = 0; g <= 79; ++g) add(1, g, 32 * (g % 20), 42 + 32 * (g / 20), 32);
-  for (int g = 80; g <= 90; ++g) add(1, g, 32 * (g - 80), 170, 32);
+  for (const Registered& r : RegisteredFrames())
+    v.push_back({r.what, r.file, r.left, r.top, r.right, r.bottom, r.number == FramePanel});
+  for (const Registered& r : RegisteredTiles())
+    v.push_back({r.what, r.file, r.left, r.top, r.right, r.bottom, true});  // tiles are opaque
+  v.push_back({"radar noise", SheetFiles[NoiseSlot], 0, 0, NoiseWidth, NoiseHeight, true});
   return v;
 }
 
@@ -147,14 +87,13 @@ ColorTable GamePalette() {
   return t;
 }
 
-const char* const kSheets[] = {"data5.ruk", "data6.ruk",  "data7.ruk", "data8.ruk",
-                               "data9.ruk", "data10.ruk", "data11.ruk"};
 const char* const kScreens[] = {"data4.ruk", "data22.ruk", "data23.ruk"};
 
 }  // namespace
 
 TEST(Pictures, EveryFileIsAn8BitBmpTheLoaderDecodes) {
-  for (const char* f : kSheets) {
+  for (int slot = 1; slot < SheetSlotCount; ++slot) {
+    const char* f = SheetFiles[slot];
     std::vector<uint8_t> b = ReadBytes(GamePath(f));
     ASSERT_GT(b.size(), 1078u) << f;
     EXPECT_EQ(b[0], 'B') << f;
@@ -181,7 +120,8 @@ TEST(Pictures, EveryFileIsAn8BitBmpTheLoaderDecodes) {
 }
 
 TEST(Pictures, EveryRegisteredRectangleHoldsAPicture) {
-  for (const Region& r : Registered()) {
+  ASSERT_EQ(StartUpFailure(), "");
+  for (const Region& r : RegisteredRegions()) {
     const Picture& p = Decode(r.file);
     ASSERT_LE(r.right, p.w) << r.what << " lies outside " << r.file;
     ASSERT_LE(r.bottom, p.h) << r.what << " lies outside " << r.file;
@@ -194,17 +134,29 @@ TEST(Pictures, EveryRegisteredRectangleHoldsAPicture) {
   }
 }
 
-TEST(Pictures, GlyphsHaveInkAndTheSpaceIsBlank) {
-  const Picture& p = Decode("data6.ruk");
-  for (const Region& r : Glyphs()) {
-    ASSERT_LE(r.right, p.w) << r.what;
-    ASSERT_LE(r.bottom, p.h) << r.what;
-    const bool space = r.what.size() > 8 && r.what.substr(r.what.size() - 8) == " glyph 0";
-    if (space)
-      EXPECT_EQ(CountOpaque(p, r), 0) << r.what << ": a space draws nothing";
-    else
-      EXPECT_GE(CountOpaque(p, r), 4) << r.what << " has no ink";
+TEST(Pictures, GlyphsHaveInkTheSpaceIsBlankAndNoInkLiesOutside) {
+  ASSERT_EQ(StartUpFailure(), "");
+  const Picture& p = Decode(SheetFiles[FontSlot]);
+  std::vector<bool> covered(p.px.size(), false);
+  for (int font = 0; font < 2; ++font) {
+    ASSERT_FALSE(RegisteredGlyphs(font).empty()) << "font " << font;
+    for (const Registered& g : RegisteredGlyphs(font)) {
+      const Region r{g.what, g.file, g.left, g.top, g.right, g.bottom, false};
+      ASSERT_EQ(g.file, SheetFiles[FontSlot]) << r.what;
+      ASSERT_LE(r.right, p.w) << r.what;
+      ASSERT_LE(r.bottom, p.h) << r.what;
+      if (g.number == 0)
+        EXPECT_EQ(CountOpaque(p, r), 0) << r.what << ": a space draws nothing";
+      else
+        EXPECT_GE(CountOpaque(p, r), 4) << r.what << " has no ink";
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) covered[static_cast<size_t>(y) * p.w + x] = true;
+    }
   }
+  // Ink outside every cell is part of a letter the game never shows.
+  int outside = 0;
+  for (size_t i = 0; i < p.px.size(); ++i) outside += !covered[i] && p.px[i] != RGB(0, 0, 0);
+  EXPECT_EQ(outside, 0) << "ink outside the registered glyph cells";
 }
 
 TEST(Pictures, PaletteRules) {
@@ -216,10 +168,13 @@ TEST(Pictures, PaletteRules) {
   };
   blackOnlyAtZero(game, "game palette");
   // The sheets use the game palette itself, so their indices survive the copy by colour.
-  for (const char* f : kSheets) EXPECT_EQ(BmpColorTable(ReadBytes(GamePath(f))), game) << f;
+  for (int slot = 1; slot < SheetSlotCount; ++slot) {
+    const char* f = SheetFiles[slot];
+    EXPECT_EQ(BmpColorTable(ReadBytes(GamePath(f))), game) << f;
+  }
   // Each full-screen picture has its own palette, but every entry the fonts use is the game's.
   int w, h;
-  std::vector<uint8_t> fonts = BmpIndices(ReadBytes(GamePath("data6.ruk")), w, h);
+  std::vector<uint8_t> fonts = BmpIndices(ReadBytes(GamePath(SheetFiles[FontSlot])), w, h);
   std::set<int> used(fonts.begin(), fonts.end());
   used.erase(0);
   ASSERT_FALSE(used.empty());
@@ -248,10 +203,14 @@ TEST(Pictures, LevelBackgroundsRepeatWithoutASeam) {
     for (int x = 0; x + 1 < w; ++x) largest = std::max(largest, step(x, x + 1));
     EXPECT_LE(step(w - 1, 0), largest * 1.1 + 2) << what << " shows a seam where it repeats";
   };
-  check(Decode("data7.ruk"), 0, 0, 640, 320, "tile 100");
-  check(Decode("data8.ruk"), 0, 0, 640, 320, "tile 101");
-  for (int t = 1; t <= 20; ++t)
-    check(Decode("data5.ruk"), 32 * (t - 1), 224, 32, 32, "tile " + std::to_string(t));
+  ASSERT_EQ(StartUpFailure(), "");
+  int checked = 0;
+  for (const Registered& t : RegisteredTiles()) {
+    if (t.number == 0) continue;  // bevelled: its seam is drawn on purpose
+    check(Decode(t.file), t.left, t.top, t.right - t.left, t.bottom - t.top, t.what);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST(Pictures, TextAreasAreDarkAndCalm) {
@@ -262,12 +221,18 @@ TEST(Pictures, TextAreasAreDarkAndCalm) {
     int left, top, right, bottom;
     float maxMean, maxDeviation;
   };
-  const Area areas[] = {{"data5.ruk", 18, 372 + 9, 102, 372 + 23, 50, 20},   // six score digits
-                        {"data5.ruk", 608, 372 + 9, 622, 372 + 23, 50, 20},  // lives digit
-                        {"data5.ruk", 120, 372, 520, 404, 50, 20},           // radar window
-                        {"data23.ruk", 61, 125, 565, 310, 45, 12},           // high-score table
-                        {"data23.ruk", 64, 110, 576, 204, 45, 12},           // congratulations
-                        {"data4.ruk", 32, 144, 608, 336, 70, 30}};           // menus
+  ASSERT_EQ(StartUpFailure(), "");
+  const auto panel = std::find_if(RegisteredFrames().begin(), RegisteredFrames().end(),
+                                  [](const Registered& r) { return r.number == FramePanel; });
+  ASSERT_NE(panel, RegisteredFrames().end());
+  const char* sheet = panel->file.c_str();
+  const int pl = panel->left, pt = panel->top;
+  const Area areas[] = {{sheet, pl + 18, pt + 9, pl + 102, pt + 23, 50, 20},   // six score digits
+                        {sheet, pl + 608, pt + 9, pl + 622, pt + 23, 50, 20},  // lives digit
+                        {sheet, pl + 120, pt, pl + 520, pt + 32, 50, 20},      // radar window
+                        {"data23.ruk", 61, 125, 565, 310, 45, 12},             // high-score table
+                        {"data23.ruk", 64, 110, 576, 204, 45, 12},             // congratulations
+                        {"data4.ruk", 32, 144, 608, 336, 70, 30}};             // menus
   for (const Area& a : areas) {
     const Picture& p = Decode(a.file);
     ASSERT_GE(p.w, a.right);

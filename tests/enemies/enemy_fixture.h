@@ -18,6 +18,7 @@
 #include "game/waves.h"
 #include "sound/effects.h"
 #include "video/background.h"
+#include "video/sheet_layout.h"
 #include "video/sprites.h"
 
 inline std::vector<std::pair<int32_t, int32_t>>& PlayedSounds() {
@@ -53,18 +54,13 @@ class EnemyTest : public ::testing::Test {
     PlayedSounds().clear();
     ClearMessages();
     std::memset(MessageTexts, 0, sizeof(MessageTexts));
-    // Picture sizes as the sheets have them; only the sizes matter here.
-    SetFrames(0, 1, 48, 32);     // ship
-    SetFrames(4, 5, 32, 32);     // fighter
-    SetFrames(21, 24, 36, 20);   // drone
-    SetFrames(25, 28, 12, 12);   // bullet
-    SetFrames(29, 32, 160, 80);  // city
-    SetFrames(33, 34, 160, 50);  // city attacker
-    SetFrames(35, 35, 4, 48);    // bomb
-    SetFrames(36, 55, 32, 32);   // smoke, blasts, debris
-    SetFrames(56, 58, 30, 32);   // jammer
-    SetFrames(59, 59, 32, 32);   // splitter
-    SetFrames(60, 60, 22, 22);   // splinter
+    // Picture sizes from the game's own layout; only the sizes matter here.
+    for (ImageRect& r : SpriteFrame) r = ImageRect{};
+    for (const SheetRun& run : FrameRuns) {
+      for (int32_t f = run.First; f <= run.Last; ++f) {
+        SpriteFrame[f] = {nullptr, 0, 0, run.Width, run.Height};
+      }
+    }
     PlaceShip(300, 200);
   }
 
@@ -74,10 +70,6 @@ class EnemyTest : public ::testing::Test {
   // keeps the Kind and fields of whatever held it before, possibly in an earlier test.
   static void ResetObjects() {
     for (GameObject& o : ObjectTable) o = GameObject{};
-  }
-
-  static void SetFrames(int32_t first, int32_t last, int32_t w, int32_t h) {
-    for (int32_t f = first; f <= last; ++f) SpriteFrame[f] = {nullptr, 0, 0, w, h};
   }
 
   // A bare ship object; its own update does nothing here.

@@ -1,69 +1,53 @@
 #include "shell/startup.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/random.h"
 #include "shell_test_support.h"
+#include "video/sheet_layout.h"
 
 namespace shelltest {
 namespace {
 
 class StartUpTest : public ShellTest {};
 
-struct RectCase {
-  const char* what;
-  const ImageRect* record;
-  int32_t slot;  // -1: never registered
-  int32_t left, top, right, bottom;
-};
-
-TEST_F(StartUpTest, RegistersTilesGlyphsAndFramesFromTheirSlots) {
-  StartGameShell();
-  const RectCase cases[] = {
-      {"tile 0", &BkgTile[0], 1, 0, 448, 32, 480},
-      {"tile 1", &BkgTile[1], 1, 0, 224, 32, 256},
-      {"tile 20", &BkgTile[20], 1, 608, 224, 640, 256},
-      {"tile 100", &BkgTile[100], 3, 0, 0, 640, 320},
-      {"tile 101", &BkgTile[101], 4, 0, 0, 640, 320},
-      {"font 0 glyph 44", &FontGlyph[0][44], 2, 616, 0, 630, 14},
-      {"font 0 glyph 45", &FontGlyph[0][45], 2, 0, 14, 14, 28},
-      {"font 0 glyph 89", &FontGlyph[0][89], 2, 616, 14, 630, 28},
-      {"font 0 glyph 90", &FontGlyph[0][90], -1, 0, 0, 0, 0},
-      {"font 0 glyph 91", &FontGlyph[0][91], 2, 0, 28, 14, 42},
-      {"font 1 glyph 19", &FontGlyph[1][19], 2, 608, 42, 640, 74},
-      {"font 1 glyph 20", &FontGlyph[1][20], 2, 0, 74, 32, 106},
-      {"font 1 glyph 79", &FontGlyph[1][79], 2, 608, 138, 640, 170},
-      {"font 1 glyph 90", &FontGlyph[1][90], 2, 320, 170, 352, 202},
-      {"font 1 glyph 91", &FontGlyph[1][91], -1, 0, 0, 0, 0},
-      {"frame 1", &SpriteFrame[1], 1, 48, 0, 96, 32},
-      {"frame 3", &SpriteFrame[3], 1, 96, 4, 146, 8},
-      {"frame 13", &SpriteFrame[13], 1, 448, 256, 512, 320},
-      {"frame 18", &SpriteFrame[18], 1, 0, 372, 640, 404},
-      {"frame 19", &SpriteFrame[19], -1, 0, 0, 0, 0},
-      {"frame 20", &SpriteFrame[20], -1, 0, 0, 0, 0},
-      {"frame 28", &SpriteFrame[28], 1, 180, 124, 192, 136},
-      {"frame 32", &SpriteFrame[32], 1, 402, 144, 536, 224},
-      {"frame 37", &SpriteFrame[37], 5, 320, 0, 534, 300},
-      {"frame 42", &SpriteFrame[42], 1, 64, 324, 80, 340},
-      {"frame 47", &SpriteFrame[47], 6, 200, 120, 400, 240},
-      {"frame 51", &SpriteFrame[51], 6, 400, 240, 600, 360},
-      {"frame 55", &SpriteFrame[55], 6, 96, 360, 128, 392},
-      {"frame 58", &SpriteFrame[58], 7, 60, 100, 90, 136},
-      {"frame 60", &SpriteFrame[60], 7, 122, 100, 144, 122},
-  };
-  for (const RectCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.slot < 0) {
-      EXPECT_EQ(c.record->Surface, nullptr);
-      continue;
+// Every cell of the layout's runs is registered from its slot, and nothing else is: a record
+// outside every run keeps no surface.
+void ExpectRegisteredAsLaidOut(const char* what, const ImageRect* table, int32_t count,
+                               const SheetRun* runs, size_t runCount) {
+  std::vector<bool> laidOut(static_cast<size_t>(count), false);
+  for (size_t i = 0; i < runCount; ++i) {
+    for (int32_t n = runs[i].First; n <= runs[i].Last; ++n) {
+      SCOPED_TRACE(std::string(what) + " " + std::to_string(n));
+      ASSERT_LT(n, count);
+      laidOut[n] = true;
+      const SheetCell c = CellOf(runs[i], n);
+      EXPECT_EQ(table[n].Surface, DisplayState.Slots[c.Slot].Surface);
+      EXPECT_EQ(table[n].Left, c.Left);
+      EXPECT_EQ(table[n].Top, c.Top);
+      EXPECT_EQ(table[n].Right, c.Right);
+      EXPECT_EQ(table[n].Bottom, c.Bottom);
     }
-    EXPECT_EQ(c.record->Surface, DisplayState.Slots[c.slot].Surface);
-    EXPECT_EQ(c.record->Left, c.left);
-    EXPECT_EQ(c.record->Top, c.top);
-    EXPECT_EQ(c.record->Right, c.right);
-    EXPECT_EQ(c.record->Bottom, c.bottom);
   }
+  for (int32_t n = 0; n < count; ++n) {
+    if (!laidOut[n]) {
+      EXPECT_EQ(table[n].Surface, nullptr) << what << " " << n;
+    }
+  }
+}
+
+TEST_F(StartUpTest, RegistersTilesGlyphsAndFramesAsLaidOut) {
+  StartGameShell();
+  ExpectRegisteredAsLaidOut("tile", BkgTile, BkgTileCount, TileRuns, std::size(TileRuns));
+  ExpectRegisteredAsLaidOut("font 0 glyph", FontGlyph[0], GlyphsPerFont, Font0Runs,
+                            std::size(Font0Runs));
+  ExpectRegisteredAsLaidOut("font 1 glyph", FontGlyph[1], GlyphsPerFont, Font1Runs,
+                            std::size(Font1Runs));
+  ExpectRegisteredAsLaidOut("frame", SpriteFrame, SpriteFrameCount, FrameRuns,
+                            std::size(FrameRuns));
+  for (int32_t g = 0; g < GlyphsPerFont; ++g) EXPECT_EQ(FontGlyph[2][g].Surface, nullptr) << g;
 }
 
 TEST_F(StartUpTest, LeavesAClearedStillScreenWithTheMenuAndMusicArmed) {

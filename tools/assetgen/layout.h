@@ -1,7 +1,10 @@
-// Where every tile, glyph and sprite frame sits in the sheets, as the game registers them.
+// The layout the game registers its pictures by (video/sheet_layout.h), cell by cell, and the
+// picture drawn into each frame's cell.
 #pragma once
 
 #include <vector>
+
+#include "canvas.h"
 
 namespace art {
 
@@ -22,5 +25,8 @@ std::vector<Placed> FrameLayout();
 std::vector<Placed> TileLayout();
 // Glyphs of font 0 and font 1 (all on sheet 2): number = glyph number (character - 32).
 std::vector<Placed> GlyphLayout(int font);
+
+// The picture of sprite frame f, exactly the size of its cell.
+Canvas FrameArt(int f);
 
 }  // namespace art

@@ -21,6 +21,7 @@
 #include "image_io.h"
 #include "layout.h"
 #include "text.h"
+#include "video/sheet_layout.h"
 
 using namespace art;
 
@@ -45,28 +46,6 @@ void Put(Sheet& s, const Canvas& c, const Rect& r) {
   }
   for (int y = 0; y < c.H(); ++y)
     for (int x = 0; x < c.W(); ++x) s.art.Set(r.left + x, r.top + y, c.Get(x, y));
-}
-
-Canvas FrameArt(int f) {
-  if (f <= 1) return f == 0 ? Ship() : Ship().MirrorX();
-  if (f <= 3) return f == 2 ? Shot() : Shot().MirrorX();
-  if (f <= 5) return f == 4 ? Fighter() : Fighter().MirrorX();
-  if (f <= 13) return SmallExplosion(f - 6);
-  if (f <= 17) return Blip(f - 14);
-  if (f == 18) return RadarPanel();
-  if (f <= 24) return Drone(f - 21);
-  if (f <= 28) return Bullet(f - 25);
-  if (f <= 32) return City(f - 29);
-  if (f <= 34) return Attacker(f == 34);
-  if (f == 35) return Bomb();
-  if (f == 36) return SceneryTower();
-  if (f == 37) return SceneryMast();
-  if (f <= 42) return Smoke(f - 38);
-  if (f <= 51) return Blast(f - 43);
-  if (f <= 55) return Debris(f - 52);
-  if (f <= 58) return Jammer(f - 56);
-  if (f == 59) return Splitter();
-  return Splinter();
 }
 
 // --- Previews ---------------------------------------------------------------------------------
@@ -257,23 +236,23 @@ int main(int argc, char** argv) {
 
   // Sheets by image slot.
   std::map<int, Sheet> sheets;
-  auto sheet = [&](int slot, const char* file, int w, int h) {
+  auto sheet = [&](int slot, int w, int h) {
     Sheet& s = sheets[slot];
-    s.file = file;
+    s.file = SheetFiles[slot];
     s.w = w;
     s.h = h;
     s.art = Canvas(w, h);
   };
-  sheet(1, "data5.ruk", 640, 480);
-  sheet(3, "data7.ruk", 640, 320);
-  sheet(4, "data8.ruk", 640, 320);
-  sheet(5, "data9.ruk", 640, 300);
-  sheet(6, "data10.ruk", 640, 392);
-  sheet(7, "data11.ruk", 640, 136);
+  sheet(1, 640, 480);
+  sheet(3, 640, 320);
+  sheet(4, 640, 320);
+  sheet(5, 640, 300);
+  sheet(6, 640, 392);
+  sheet(7, 640, 136);
 
   for (const Placed& p : FrameLayout()) {
     Put(sheets[p.sheet], FrameArt(p.number), p.rect);
-    if (p.number == 18) sheets[p.sheet].opaque.push_back(p.rect);
+    if (p.number == FramePanel) sheets[p.sheet].opaque.push_back(p.rect);
   }
   Canvas bands = BandColumn();
   for (const Placed& t : TileLayout()) {
@@ -286,8 +265,8 @@ int main(int argc, char** argv) {
       Put(s, t.number == 100 ? LevelUpper() : LevelLower(), t.rect);
     s.opaque.push_back(t.rect);
   }
-  Put(sheets[7], RadarNoise(), {0, 0, 640, 100});
-  sheets[7].opaque.push_back({0, 0, 640, 100});
+  Put(sheets[NoiseSlot], RadarNoise(), {0, 0, NoiseWidth, NoiseHeight});
+  sheets[NoiseSlot].opaque.push_back({0, 0, NoiseWidth, NoiseHeight});
 
   // The game palette: the fonts' shared entries, the rest fitted to all the sheets' art.
   Palette fixed{};
@@ -307,7 +286,7 @@ int main(int argc, char** argv) {
     write(s.file, EncodeBmp(s.pixels, game));
   }
   const Indexed fontSheet = FontSheet(fontDir, game);
-  write("data6.ruk", EncodeBmp(fontSheet, game));
+  write(SheetFiles[FontSlot], EncodeBmp(fontSheet, game));
 
   // Full-screen pictures, each with its own palette that keeps the shared entries.
   struct Picture {
