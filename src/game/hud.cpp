@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/enemies/kinds.h"
 #include "game/objects.h"
 #include "game/player.h"
 #include "game/random.h"
@@ -30,14 +31,16 @@ constexpr int32_t BigGlyph = 32;  // font 1 glyphs
 // Tries of one stretched glyph of the big message before it is given up.
 constexpr int32_t BigGlyphTries = 1000;
 
-// The radar's blip frame for a kind, or -1 for kinds it does not show.
-int32_t BlipFrame(int32_t kind) {
-  if (kind == KindPlayer || kind == KindCity || kind == KindJammer) return FrameBlipWhite;
-  if (kind == KindCityAttacker) return FrameBlipAmber;
-  if (kind == KindDrone) return FrameBlipGreen;
-  if (kind >= KindFirstEnemy) return FrameBlipRed;
+}  // namespace
+
+int32_t RadarBlipFrame(int32_t kind) {
+  if (kind == KindPlayer || kind == KindCity) return FrameBlipWhite;
+  if (const EnemyKind* enemy = FindEnemyKind(kind)) return enemy->RadarBlip;
+  if (kind >= KindFirstEnemy) return FrameBlipRed;  // no such kind is ever spawned
   return -1;
 }
+
+namespace {
 
 // Glyph of a character in a font, or -1 outside the font's table.
 int32_t GlyphOf(unsigned char c) {
@@ -186,7 +189,7 @@ void DrawRadar() {
   while (blips < RadarBlipLimit) {
     const GameObject& object = ObjectTable[RadarCursor];
     if (object.InUse) {
-      const int32_t frame = BlipFrame(object.Kind);
+      const int32_t frame = RadarBlipFrame(object.Kind);
       if (frame >= 0) {
         const int32_t bx = ox + (WorldToScreenX(object.X, 0) * RadarWidth) / w;
         const int32_t by = RadarTop + (object.Y * RadarHeight) / h;

@@ -21,6 +21,8 @@ extern int32_t RadarCursor;  // slot where the next radar scan starts
 void ShowMessage(const char* text);
 void DrawMessages();
 void DrawRadar();
+// The radar's blip frame for a kind, or -1 for kinds it does not show.
+int32_t RadarBlipFrame(int32_t kind);
 void DrawScore();
 void ClearMessages();
 void BigMessage(const char* text);

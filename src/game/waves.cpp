@@ -4,6 +4,7 @@
 #include "game/enemies/drone.h"
 #include "game/enemies/fighter.h"
 #include "game/enemies/jammer.h"
+#include "game/enemies/kinds.h"
 #include "game/hud.h"
 #include "game/objects.h"
 #include "game/player.h"
@@ -26,6 +27,10 @@ struct SpawnPoint {
   int32_t x;
   int32_t y;
 };
+
+void Alert(int32_t kind) {
+  SoundPlay(FindEnemyKind(kind)->AlertSound, PlayModeVoice);
+}
 
 SpawnPoint NextSpawnPoint(int32_t shipX, int32_t w, int32_t h) {
   SpawnPoint p;
@@ -58,16 +63,16 @@ void RunWaveSchedule() {
 
   if (FrameCount == 100) {
     ShowMessage(IncomingText);
-    SoundPlay(SoundWaveAlert, PlayModeVoice);
+    Alert(KindFighter);
     FighterWave(3, 1, shipX, w, h);
   }
   if (FrameCount == 300) {
     ShowMessage(IncomingText);
-    SoundPlay(SoundWaveAlert, PlayModeVoice);
+    Alert(KindFighter);
     FighterWave(3, 3, shipX, w, h);
   } else if (FrameCount % 1000 == 999) {
     ShowMessage(IncomingText);
-    SoundPlay(SoundWaveAlert, PlayModeVoice);
+    Alert(KindCityAttacker);
     for (int32_t i = 0; i < 3; i++) {
       const int32_t y = (Rand() % 100) + 50;
       const int32_t x = shipX + (Rand() % (w - 3 * 640)) + 2 * 640;
@@ -84,22 +89,22 @@ void RunWaveSchedule() {
     ShowMessage(IncomingText);
     const int32_t c = Rand() % 100;
     if (c < 50) {
-      SoundPlay(SoundWaveAlert, PlayModeVoice);
+      Alert(KindFighter);
       FighterWave(4, 1, shipX, w, h);
     } else if (c < 60) {
-      SoundPlay(SoundWaveAlert, PlayModeVoice);
+      Alert(KindSplitter);
       for (int32_t i = 0; i < 4; i++) {
         SpawnPoint p = NextSpawnPoint(shipX, w, h);
         SpawnSplitter(p.x, p.y, 1);
       }
     } else if (c < 85 && JammerState == 0) {
       ShowMessage("RADAR JAMMER DETECTED!");
-      SoundPlay(SoundJammerAlert, PlayModeVoice);
+      Alert(KindJammer);
       SpawnPoint p = NextSpawnPoint(shipX, w, h);
       SpawnJammer(p.x, p.y);
     } else {
       // Five groups of ten fast fighters.
-      SoundPlay(SoundWaveAlert, PlayModeVoice);
+      Alert(KindFighter);
       for (int32_t g = 0; g < 5; g++) {
         const int32_t cx = shipX + (Rand() % (w - 3 * 640)) + 2 * 640;
         for (int32_t i = 0; i < 10; i++) {

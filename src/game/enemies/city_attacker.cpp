@@ -5,6 +5,7 @@
 #include "game/collision.h"
 #include "game/destroy.h"
 #include "game/enemies/drone.h"
+#include "game/enemies/kinds.h"
 #include "game/hud.h"
 #include "game/level.h"
 #include "game/objects.h"
@@ -90,20 +91,8 @@ void FallAsWreck(int32_t slot) {
 }  // namespace
 
 void SpawnCityAttacker(int32_t x, int32_t y, int32_t speed) {
-  int32_t slot = AllocObject(UpdateCityAttacker, x, y, FrameAttacker, FrameAttacker);
+  int32_t slot = SpawnEnemy(KindCityAttacker, UpdateCityAttacker, x, y);
   GameObject& o = ObjectTable[slot];
-  o.Kind = KindCityAttacker;
-  o.BoxLeft = 30;
-  o.BoxTop = 5;
-  o.BoxRight = 130;
-  o.BoxBottom = 48;
-  o.Dead = 0;
-  o.Layer = LayerShots;
-  o.Points = 60;
-  o.HitPoints = 10;
-  o.Damage = 10;
-  o.ExplosionStyle = 0;
-  o.DebrisStyle = 0;
   o.Var0 = speed;
   if (Rand() % 100 < 50) o.Var0 = -speed;
   o.Var3 = AttackCruising;

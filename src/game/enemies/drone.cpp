@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/collision.h"
+#include "game/enemies/kinds.h"
 #include "game/objects.h"
 #include "game/player.h"
 #include "game/random.h"
@@ -28,20 +29,8 @@ void MaybeFire(int32_t slot, int32_t gunFactor) {
 }  // namespace
 
 void SpawnDrone(int32_t x, int32_t y, int32_t gunFactor) {
-  int32_t slot = AllocObject(UpdateDrone, x, y, FrameDroneFirst, FrameDroneFirst);
+  int32_t slot = SpawnEnemy(KindDrone, UpdateDrone, x, y);
   GameObject& o = ObjectTable[slot];
-  o.Kind = KindDrone;
-  o.BoxLeft = 2;
-  o.BoxTop = 2;
-  o.BoxRight = 34;
-  o.BoxBottom = 18;
-  o.Dead = 0;
-  o.Layer = LayerShots;
-  o.Points = 25;
-  o.HitPoints = 1;
-  o.Damage = 2;
-  o.ExplosionStyle = 1;
-  o.DebrisStyle = 1;
   o.Var0 = Rand() % 3 - 1;
   o.Var1 = Rand() % 3 - 1;
   o.Var2 = gunFactor;
@@ -49,20 +38,8 @@ void SpawnDrone(int32_t x, int32_t y, int32_t gunFactor) {
 }
 
 void SpawnSplitter(int32_t x, int32_t y, int32_t gunFactor) {
-  int32_t slot = AllocObject(UpdateSplitter, x, y, FrameSplitter, FrameSplitter);
+  int32_t slot = SpawnEnemy(KindSplitter, UpdateSplitter, x, y);
   GameObject& o = ObjectTable[slot];
-  o.Kind = KindSplitter;
-  o.BoxLeft = 4;
-  o.BoxTop = 4;
-  o.BoxRight = 27;
-  o.BoxBottom = 27;
-  o.Dead = 0;
-  o.Layer = LayerShots;
-  o.Points = 40;
-  o.HitPoints = 5;
-  o.Damage = 1;
-  o.ExplosionStyle = 1;
-  o.DebrisStyle = 0;
   o.Var0 = gunFactor;
   EnemyCount += 1;
 }

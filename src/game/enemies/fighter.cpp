@@ -1,6 +1,7 @@
 #include "game/enemies/fighter.h"
 
 #include "game/collision.h"
+#include "game/enemies/kinds.h"
 #include "game/objects.h"
 #include "game/player.h"
 #include "game/random.h"
@@ -55,21 +56,9 @@ void MoveAndTouch(int32_t slot) {
 }  // namespace
 
 void SpawnFighter(int32_t x, int32_t y, int32_t agility) {
-  int32_t slot = AllocObject(UpdateFighter, x, y, FrameFighterRight, FrameFighterRight);
+  int32_t slot = SpawnEnemy(KindFighter, UpdateFighter, x, y);
   GameObject& o = ObjectTable[slot];
   int32_t h = WorldTilesY * 32;
-  o.Kind = KindFighter;
-  o.BoxLeft = 5;
-  o.BoxTop = 5;
-  o.BoxRight = 28;
-  o.BoxBottom = 28;
-  o.Dead = 0;
-  o.Layer = LayerShots;
-  o.Points = 999;
-  o.HitPoints = 1;
-  o.Damage = 2;
-  o.ExplosionStyle = 1;
-  o.DebrisStyle = 1;
   o.Var0 = 0;
   o.Var1 = 0;
   o.Var2 = Rand() % (h / 2) + h / 4;
@@ -78,20 +67,8 @@ void SpawnFighter(int32_t x, int32_t y, int32_t agility) {
 }
 
 void SpawnSplinter(int32_t x, int32_t y, int32_t agility, int32_t vx, int32_t vy) {
-  int32_t slot = AllocObject(UpdateSplinter, x, y, FrameSplinter, FrameSplinter);
+  int32_t slot = SpawnEnemy(KindSplinter, UpdateSplinter, x, y);
   GameObject& o = ObjectTable[slot];
-  o.Kind = KindSplinter;
-  o.BoxLeft = 2;
-  o.BoxTop = 2;
-  o.BoxRight = 19;
-  o.BoxBottom = 19;
-  o.Dead = 0;
-  o.Layer = LayerShots;
-  o.Points = 25;
-  o.HitPoints = 1;
-  o.Damage = 1;
-  o.ExplosionStyle = 1;
-  o.DebrisStyle = 0;
   o.Var0 = vx;
   o.Var1 = vy;
   o.Var3 = agility;

@@ -1,26 +1,15 @@
 #include "game/enemies/jammer.h"
 
 #include "game/collision.h"
+#include "game/enemies/kinds.h"
 #include "game/objects.h"
 #include "game/player.h"
 #include "game/waves.h"
 #include "video/frames.h"
 
 void SpawnJammer(int32_t x, int32_t y) {
-  int32_t slot = AllocObject(UpdateJammer, x, y, FrameJammerFirst, FrameJammerFirst);
+  int32_t slot = SpawnEnemy(KindJammer, UpdateJammer, x, y);
   GameObject& o = ObjectTable[slot];
-  o.Kind = KindJammer;
-  o.BoxLeft = 4;
-  o.BoxTop = 4;
-  o.BoxRight = 25;
-  o.BoxBottom = 31;
-  o.Dead = 0;
-  o.Layer = LayerJammer;
-  o.Points = 60;
-  o.HitPoints = 5;
-  o.Damage = 0;
-  o.ExplosionStyle = 1;
-  o.DebrisStyle = 2;
   o.Var0 = 100;
   o.Var1 = 3;
   JammerState = 1;
