@@ -6,38 +6,50 @@
 // Per-object behaviour, called once per playing frame with the object's slot.
 using UpdateFn = void (*)(int32_t slot);
 
-// One object. All words are 32-bit signed except the update function.
+// Every field of an object, in order: WORD(name) a 32-bit signed word, FUNCTION(name) the update
+// function. The struct, the replay tool's state dump, the frame trace and the recordings' checksum
+// are all made from this list, and the README's table is checked against it.
+// clang-format off
+#define GAME_OBJECT_FIELDS(WORD, FUNCTION)                                                         \
+  WORD(InUse)           /* 1 while the slot holds an object */                                     \
+  WORD(Kind)                                                                                       \
+  FUNCTION(Update)                                                                                 \
+  WORD(BaseFrame)       /* sprite frame given at allocation; first frame of an animated run */     \
+  WORD(Frame)           /* sprite frame drawn this frame */                                        \
+  WORD(Layer)           /* draw layer 0..9, 0 drawn first */                                       \
+  WORD(X)               /* world pixels of the frame's top-left corner */                          \
+  WORD(Y)                                                                                          \
+  WORD(FixedX)          /* the same in 1/32 pixel */                                               \
+  WORD(FixedY)                                                                                     \
+  WORD(Width)           /* size of BaseFrame, fixed at allocation */                               \
+  WORD(Height)                                                                                     \
+  WORD(BoxLeft)         /* collision box, offsets from X/Y, edges included */                      \
+  WORD(BoxTop)                                                                                     \
+  WORD(BoxRight)                                                                                   \
+  WORD(BoxBottom)                                                                                  \
+  WORD(Dead)            /* 1 = free the slot at the end of this frame */                           \
+  WORD(Points)                                                                                     \
+  WORD(HitPoints)                                                                                  \
+  WORD(Damage)                                                                                     \
+  WORD(ExplosionStyle)  /* 0 none, 1 small fireball, 2 large blast */                              \
+  WORD(DebrisStyle)     /* 0..6 */                                                                 \
+  WORD(Var0)            /* Var0..Var7: meaning depends on Kind */                                  \
+  WORD(Var1)                                                                                       \
+  WORD(Var2)                                                                                       \
+  WORD(Var3)                                                                                       \
+  WORD(Var4)                                                                                       \
+  WORD(Var5)                                                                                       \
+  WORD(Var6)                                                                                       \
+  WORD(Var7)
+// clang-format on
+
+// One object.
 struct GameObject {
-  int32_t InUse;  // 1 while the slot holds an object
-  int32_t Kind;
-  UpdateFn Update;
-  int32_t BaseFrame;  // sprite frame given at allocation; first frame of an animated run
-  int32_t Frame;      // sprite frame drawn this frame
-  int32_t Layer;      // draw layer 0..9, 0 drawn first
-  int32_t X;          // world pixels of the frame's top-left corner
-  int32_t Y;
-  int32_t FixedX;  // the same in 1/32 pixel
-  int32_t FixedY;
-  int32_t Width;  // size of BaseFrame, fixed at allocation
-  int32_t Height;
-  int32_t BoxLeft;  // collision box, offsets from X/Y, edges included
-  int32_t BoxTop;
-  int32_t BoxRight;
-  int32_t BoxBottom;
-  int32_t Dead;  // 1 = free the slot at the end of this frame
-  int32_t Points;
-  int32_t HitPoints;
-  int32_t Damage;
-  int32_t ExplosionStyle;  // 0 none, 1 small fireball, 2 large blast
-  int32_t DebrisStyle;     // 0..6
-  int32_t Var0;            // Var0..Var7: meaning depends on Kind
-  int32_t Var1;
-  int32_t Var2;
-  int32_t Var3;
-  int32_t Var4;
-  int32_t Var5;
-  int32_t Var6;
-  int32_t Var7;
+#define GAME_OBJECT_WORD(name) int32_t name;
+#define GAME_OBJECT_FUNCTION(name) UpdateFn name;
+  GAME_OBJECT_FIELDS(GAME_OBJECT_WORD, GAME_OBJECT_FUNCTION)
+#undef GAME_OBJECT_WORD
+#undef GAME_OBJECT_FUNCTION
 };
 
 constexpr int32_t ObjectTableSize = 300;

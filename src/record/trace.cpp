@@ -55,11 +55,6 @@ struct Fnv {
   }
 };
 
-// The game state as the trace and the checksum read it, in one order.
-struct StateField {
-  const char* Name;
-  const int32_t* Value;
-};
 const StateField kGameState[] = {
     {"Score", &Score},
     {"Lives", &Lives},
@@ -92,6 +87,10 @@ int32_t UpdateFnIndex(UpdateFn fn) {
 
 }  // namespace
 
+std::span<const StateField> GameStateFields() {
+  return kGameState;
+}
+
 std::string UpdateFnName(UpdateFn fn) {
   int32_t i = UpdateFnIndex(fn);
   return i >= 0 ? kUpdateFns[i].Name : "";
@@ -113,13 +112,11 @@ uint32_t StateChecksum() {
     f.Word(slot);
     f.Word(UpdateFnIndex(o.Update));
     // Every word but the function pointer, in field order.
-    const int32_t words[] = {o.InUse,       o.Kind,    o.BaseFrame, o.Frame,    o.Layer,
-                             o.X,           o.Y,       o.FixedX,    o.FixedY,   o.Width,
-                             o.Height,      o.BoxLeft, o.BoxTop,    o.BoxRight, o.BoxBottom,
-                             o.Dead,        o.Points,  o.HitPoints, o.Damage,   o.ExplosionStyle,
-                             o.DebrisStyle, o.Var0,    o.Var1,      o.Var2,     o.Var3,
-                             o.Var4,        o.Var5,    o.Var6,      o.Var7};
-    f.Bytes(words, sizeof words);
+#define HASH_WORD(name) f.Word(o.name);
+#define SKIP_FUNCTION(name)
+    GAME_OBJECT_FIELDS(HASH_WORD, SKIP_FUNCTION)
+#undef HASH_WORD
+#undef SKIP_FUNCTION
   }
   for (int32_t k = 0; k < MessageLineCount; ++k) {
     f.Word(MessageLines[k].Active);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,14 @@ namespace rec {
 
 // The name of an update function of the game, or "" when it is none of them.
 std::string UpdateFnName(UpdateFn fn);
+
+// A word of the game state by its name in the code.
+struct StateField {
+  const char* Name;
+  const int32_t* Value;
+};
+// The game state as the trace, the state dump and the checksum read it, in one order.
+std::span<const StateField> GameStateFields();
 
 // FNV-1a over the mode and menu, the held-key flags, the loop's flags, the game state, every
 // word of each object in use (its update function by name), the message lines, the name being

@@ -51,51 +51,24 @@ std::string Bounded(const char* text, size_t size) {
   return Latin1(std::string_view(text, strnlen(text, size)));
 }
 
+json UpdateJson(UpdateFn fn) {
+  if (!fn) return nullptr;
+  std::string name = UpdateFnName(fn);
+  if (!name.empty()) return name;
+  char addr[32];
+  std::snprintf(addr, sizeof addr, "%p", reinterpret_cast<void*>(fn));
+  return addr;
+}
+
 json ObjectJson(int32_t slot) {
   const GameObject& o = ObjectTable[slot];
   json j;
   j["Slot"] = slot;
-  j["InUse"] = o.InUse;
-  j["Kind"] = o.Kind;
-  std::string name = UpdateFnName(o.Update);
-  if (!o.Update) {
-    j["Update"] = nullptr;
-  } else if (!name.empty()) {
-    j["Update"] = name;
-  } else {
-    char addr[32];
-    std::snprintf(addr, sizeof addr, "%p", reinterpret_cast<void*>(o.Update));
-    j["Update"] = addr;
-  }
-#define WORD_OF(field) j[#field] = o.field
-  WORD_OF(BaseFrame);
-  WORD_OF(Frame);
-  WORD_OF(Layer);
-  WORD_OF(X);
-  WORD_OF(Y);
-  WORD_OF(FixedX);
-  WORD_OF(FixedY);
-  WORD_OF(Width);
-  WORD_OF(Height);
-  WORD_OF(BoxLeft);
-  WORD_OF(BoxTop);
-  WORD_OF(BoxRight);
-  WORD_OF(BoxBottom);
-  WORD_OF(Dead);
-  WORD_OF(Points);
-  WORD_OF(HitPoints);
-  WORD_OF(Damage);
-  WORD_OF(ExplosionStyle);
-  WORD_OF(DebrisStyle);
-  WORD_OF(Var0);
-  WORD_OF(Var1);
-  WORD_OF(Var2);
-  WORD_OF(Var3);
-  WORD_OF(Var4);
-  WORD_OF(Var5);
-  WORD_OF(Var6);
-  WORD_OF(Var7);
-#undef WORD_OF
+#define DUMP_WORD(name) j[#name] = o.name;
+#define DUMP_FUNCTION(name) j[#name] = UpdateJson(o.name);
+  GAME_OBJECT_FIELDS(DUMP_WORD, DUMP_FUNCTION)
+#undef DUMP_WORD
+#undef DUMP_FUNCTION
   return j;
 }
 
@@ -151,27 +124,9 @@ json DumpState(const RunRecord& run) {
     j["Palette"] = nullptr;
   }
 
-  j["GameState"] = {
-      {"Score", Score},
-      {"Lives", Lives},
-      {"Level", Level},
-      {"Dying", Dying},
-      {"VelX", VelX},
-      {"VelY", VelY},
-      {"Facing", Facing},
-      {"SlidePos", SlidePos},
-      {"FrameCount", FrameCount},
-      {"EnemyCount", EnemyCount},
-      {"WaveThreshold", WaveThreshold},
-      {"JammerState", JammerState},
-      {"CitiesUnderAttack", CitiesUnderAttack},
-      {"PlayerSlot", PlayerSlot},
-      {"ScrollX", ScrollX},
-      {"ScrollY", ScrollY},
-      {"DeathTimer", DeathTimer},
-      {"TurnLatch", TurnLatch},
-      {"FireCooldown", FireCooldown},
-  };
+  json state;
+  for (const rec::StateField& field : rec::GameStateFields()) state[field.Name] = *field.Value;
+  j["GameState"] = state;
 
   json objects = json::array();
   for (int32_t slot = 0; slot < ObjectTableSize; ++slot) {
