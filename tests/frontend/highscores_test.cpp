@@ -38,6 +38,7 @@ std::vector<uint8_t> TableImage(const std::vector<Entry>& entries) {
 
 std::vector<Entry> SampleTable() {
   std::vector<Entry> t;
+  t.reserve(10);
   for (int32_t i = 0; i < 10; ++i) {
     t.push_back({900 - 100 * i, i + 1, std::string("Pilot") + static_cast<char>('A' + i)});
   }
@@ -357,7 +358,7 @@ namespace {
 
 TEST(HighScoreMerge, TheOtherGamesEntryGoesInByTheGameRule) {
   std::vector<Entry> base = SampleTable();  // 900, 800, ... 0
-  auto with = [&](std::vector<Entry> t, Entry e) {
+  auto with = [&](std::vector<Entry> t, const Entry& e) {
     size_t place = 0;
     while (place < t.size() && t[place].score > e.score) ++place;
     t.insert(t.begin() + static_cast<long>(place), e);

@@ -55,7 +55,8 @@ TEST(SafeOpen, QuotesAreShortAndHarmless) {
       {"scale", 40, "\"scale\""},
       {"\x1b]0;owned\x07", 40, "\"\\x1b]0;owned\\x07\""},
       {"a\"b\\c\xff", 40, "\"a\\x22b\\x5cc\\xff\""},
-      {std::string(50'000'000, 'k'), 8, "\"kkkkkkkk\"..."},
+      // Far past any cap, on purpose.
+      {std::string(50'000'000, 'k'), 8, "\"kkkkkkkk\"..."},  // NOLINT(bugprone-string-constructor)
       {"", 40, "\"\""},
   };
   for (const Case& c : cases) {

@@ -655,6 +655,7 @@ TEST(Scenario, LosingAllLivesLeadsToNameEntryAndTheSavedTable) {
 
   // No file before: the built-in table, with the new score in its place.
   std::vector<HighScoreRecord> want;
+  want.reserve(10);
   const char* names[] = {"SuperHero", "Hero",   "Top Ace",  "Master", "Ace",
                          "Average",   "Novice", "Weakling", "Worm",   "Sponge"};
   for (int i = 0; i < 10; ++i) want.push_back({(10 - i) * 1000, 10 - i, names[i]});
