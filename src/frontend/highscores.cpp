@@ -169,7 +169,7 @@ bool MergeHighScoreImages(const uint8_t* base, const uint8_t* mine, const uint8_
   while (place < HighScoreCount && GetWord(theirs + place * RecordSize) > score) ++place;
   if (place == HighScoreCount) return false;  // theirs is all better now
   std::memmove(out + (place + 1) * RecordSize, theirs + place * RecordSize,
-               static_cast<size_t>((HighScoreCount - 1 - place) * RecordSize));
+               static_cast<size_t>(HighScoreCount - 1 - place) * RecordSize);
   std::memcpy(out + place * RecordSize, entry, RecordSize);
   return true;
 }
