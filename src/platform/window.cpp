@@ -321,6 +321,14 @@ BOOL WaitMessage() {
   return TRUE;
 }
 
+void SetLoopDeadline(uint32_t dueMs) {
+  platform::Dev().SetIdleDeadline(true, dueMs);
+}
+
+void ClearLoopDeadline() {
+  platform::Dev().SetIdleDeadline(false, 0);
+}
+
 void PostQuitMessage(int exitCode) {
   State().quitPending = true;
   State().quitCode = exitCode;

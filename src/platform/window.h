@@ -164,7 +164,8 @@ BOOL DestroyWindow(HWND hwnd);
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Nonzero when a message is waiting (filtered by window and message range; 0, 0 = all).
-// Finding none lets the device idle (the headless clock advances 1 ms; SDL may sleep <= 1 ms).
+// Finding none lets the device idle: the headless clock advances 1 ms; SDL waits for input
+// until the loop's deadline (below), or for at most 1 ms without one.
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 // Blocks until a message is waiting and removes it; returns 0 for WM_QUIT.
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
@@ -172,6 +173,11 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 // Blocks until a new message arrives.
 BOOL WaitMessage();
+// Not Windows: the loop has nothing of its own to do before timeGetTime() reaches dueMs, so an
+// idle PeekMessageA may wait until then (or until input comes) instead of returning at once.
+// Holds until replaced or cleared.
+void SetLoopDeadline(uint32_t dueMs);
+void ClearLoopDeadline();
 // WM_QUIT (wParam = exitCode) is retrieved once the queue holds nothing else.
 void PostQuitMessage(int exitCode);
 // Blocks until the box is closed; returns IDOK.

@@ -38,6 +38,7 @@ class Recorder : public Device {
   bool PollEvent(DeviceEvent* ev) override;
   void Idle() override;
   void WaitEvent() override;
+  void SetIdleDeadline(bool has, uint32_t dueMs) override { inner_.SetIdleDeadline(has, dueMs); }
   bool HasFocus() override { return inner_.HasFocus(); }
   void ScreenSize(int* width, int* height) override { inner_.ScreenSize(width, height); }
   void SetDisplayActive(bool active) override { inner_.SetDisplayActive(active); }

@@ -18,6 +18,7 @@ uint32_t RateStartTime = 0;
 uint32_t LastFrameTime = 0;
 int32_t MenuDelay = 0;
 int32_t MusicPollCount = 0;
+uint32_t MusicServiceTime = 0;
 
 int32_t JoyX = 0;
 int32_t JoyY = 0;
@@ -96,7 +97,9 @@ int32_t MainLoopPass(int32_t* exitCode) {
   }
 
   uint32_t now = timeGetTime();
-  if (now - LastFrameTime > 30 || FrameLimit == 0) {
+  bool framed = false;
+  if (now - LastFrameTime > FrameGapMs || FrameLimit == 0) {
+    framed = true;
     LastFrameTime = timeGetTime();
     int32_t elapsed = static_cast<int32_t>(LastFrameTime - RateStartTime);
     PollJoystick();
@@ -112,11 +115,25 @@ int32_t MainLoopPass(int32_t* exitCode) {
     }
   }
 
-  // The music ring is refilled from here, every 102nd active idle pass.
+  // Nothing of the loop's own is due before the next frame; unlimited, every pass is one.
+  if (FrameLimit != 0) {
+    SetLoopDeadline(LastFrameTime + FrameGapMs + 1);
+  } else {
+    ClearLoopDeadline();
+  }
+
+  // The music ring is refilled from here, every 102nd active idle pass, and by a frame that
+  // begins a while after the last refill: a loop that sleeps to its frames passes only once or
+  // twice a frame. Both read only pass counts and frame times, which a recording holds, so a
+  // playback refills where the game did.
   int32_t polls = MusicPollCount;
   MusicPollCount += 1;
   if (polls > 100) {
     MusicPollCount = 0;
+    MusicServiceTime = LastFrameTime;
+    MusicService();
+  } else if (framed && LastFrameTime - MusicServiceTime >= MusicRefillGapMs) {
+    MusicServiceTime = LastFrameTime;
     MusicService();
   }
   return 1;
@@ -125,6 +142,7 @@ int32_t MainLoopPass(int32_t* exitCode) {
 int32_t MainLoop() {
   RateStartTime = timeGetTime();
   LastFrameTime = timeGetTime();
+  MusicServiceTime = LastFrameTime;
   int32_t exitCode = 0;
   while (MainLoopPass(&exitCode) != 0) {
   }

@@ -5,14 +5,20 @@
 
 // The main loop's state. The window procedure writes AppActive, FrameLimit and ShowFrameRate;
 // the loop and the frame read them.
-extern int32_t AppActive;       // 1 while the application is active (WM_ACTIVATEAPP)
-extern int32_t FrameLimit;      // 1: a frame only after more than 30 ms; 0: every idle pass
-extern int32_t ShowFrameRate;   // 1: report the frame rate about once a second
-extern int32_t RateFrameCount;  // frames since the last frame-rate report
-extern uint32_t RateStartTime;  // timeGetTime of the last report
-extern uint32_t LastFrameTime;  // timeGetTime at which the last frame began
-extern int32_t MenuDelay;       // loop passes left before the title and main menu come up
-extern int32_t MusicPollCount;  // active idle passes toward the next MusicService
+extern int32_t AppActive;          // 1 while the application is active (WM_ACTIVATEAPP)
+extern int32_t FrameLimit;         // 1: a frame only after more than 30 ms; 0: every idle pass
+extern int32_t ShowFrameRate;      // 1: report the frame rate about once a second
+extern int32_t RateFrameCount;     // frames since the last frame-rate report
+extern uint32_t RateStartTime;     // timeGetTime of the last report
+extern uint32_t LastFrameTime;     // timeGetTime at which the last frame began
+extern int32_t MenuDelay;          // loop passes left before the title and main menu come up
+extern int32_t MusicPollCount;     // active idle passes toward the next MusicService
+extern uint32_t MusicServiceTime;  // timeGetTime of the last MusicService from the loop
+
+// A frame begins once more than this has passed since the last began.
+constexpr uint32_t FrameGapMs = 30;
+// A frame refills the music when the passes have not for this long; the ring holds 6.8 s.
+constexpr uint32_t MusicRefillGapMs = 250;
 
 // Joystick 1, polled before every frame. Nothing in the game reads these: the keyboard drives
 // the ship and the menus.

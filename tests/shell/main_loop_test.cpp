@@ -109,6 +109,86 @@ TEST_F(MainLoopTest, MusicIsServicedEvery102ndActiveIdlePass) {
   EXPECT_EQ(MusicPollCount, 0);
 }
 
+TEST_F(MainLoopTest, WaitingForTheDeadlineKeepsThePaceWithOneIdlePassAFrameAndWakesForInput) {
+  dev.FollowDeadlines(true);
+  FrameStarts(1);  // the first pass has no deadline yet
+  uint64_t idles = dev.IdleCount();
+  uint32_t previous = LastFrameTime;
+  for (uint32_t t : FrameStarts(40)) {
+    EXPECT_EQ(t - previous, 31u);
+    previous = t;
+  }
+  EXPECT_EQ(dev.IdleCount() - idles, 40u);
+
+  // A key in the middle of the wait is taken when it comes, not at the deadline.
+  uint32_t now = dev.NowMs();
+  dev.KeyDown(now + 10, 'A');
+  ASSERT_TRUE(Pass());
+  EXPECT_EQ(dev.NowMs(), now + 10);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+
+  // Unlimited, no pass waits for anything.
+  FrameLimit = 0;
+  ASSERT_TRUE(Pass());  // the key
+  ASSERT_TRUE(Pass());  // clears the deadline
+  now = dev.NowMs();
+  ASSERT_TRUE(Pass());
+  EXPECT_EQ(dev.NowMs(), now + 1);
+}
+
+// The whole ring is 30 chunks; the fixture's music is 16-bit stereo at 22,050 Hz.
+constexpr uint32_t RingBytes = MusicChunkCount * MusicChunkSize;
+constexpr uint32_t RingBytesPerSecond = 22050 * 4;
+
+// Run once as the headless loop passes (a millisecond a pass) and once as the SDL device's
+// does (to the next frame's deadline).
+class StarvedLoopTest : public ShellTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // Bytes the cursor can play before it meets one not written since it was last played.
+  static uint32_t FreshBytesAhead() {
+    DWORD cursor = 0;
+    MusicRing()->GetCurrentPosition(&cursor, nullptr);
+    uint32_t end = static_cast<uint32_t>(MusicLastChunk + 1) * MusicChunkSize;
+    return (end + RingBytes - cursor - 1) % RingBytes + 1;
+  }
+};
+
+TEST_P(StarvedLoopTest, TheMusicRingStaysFullWhenTheLoopStallsForASecond) {
+  StartGameShell();
+  ASSERT_EQ(AppActive, 1);
+  GameMode = 99;  // runs nothing: the loop alone
+  dev.FollowDeadlines(GetParam());
+  MusicSuspended = 0;  // as the main menu leaves it
+  MusicStart(0);
+  ASSERT_EQ(MusicPlaying, 1);
+  RateStartTime = LastFrameTime = MusicServiceTime = timeGetTime();
+  uint32_t least = RingBytes;
+  uint32_t ahead = FreshBytesAhead();
+  bool starved = false;
+  int32_t exitCode = 0;
+  const uint32_t start = dev.NowMs();
+  while (dev.NowMs() - start < 12000) {
+    if (!starved && dev.NowMs() - start >= 4000) {
+      dev.Advance(1000);  // the loop is held up; the sound plays on
+      starved = true;
+    }
+    int32_t chunk = MusicLastChunk;
+    ASSERT_EQ(MainLoopPass(&exitCode), 1);
+    uint32_t now = FreshBytesAhead();
+    // Without a refill what is ahead only shrinks: growing, the cursor has run past the end.
+    if (MusicLastChunk == chunk) {
+      ASSERT_LE(now, ahead) << dev.NowMs();
+    }
+    ahead = now;
+    least = std::min(least, ahead);
+  }
+  // A refill a quarter second late, the chunk being played and the stall: over 5 s is left.
+  EXPECT_GE(least, 5 * RingBytesPerSecond) << least;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, StarvedLoopTest, ::testing::Bool());
+
 TEST_F(MainLoopTest, FrameRateReportIsTheBareAverageAfterOneSecond) {
   struct Case {
     int32_t limit;

@@ -146,6 +146,7 @@ inline void ResetShellGlobals() {
   LastFrameTime = 0;
   MenuDelay = 0;
   MusicPollCount = 0;
+  MusicServiceTime = 0;
   JoyX = JoyY = JoyButton = JoySkip = 0;
   InputFlags = InputFlagSet{};
   CharPending = PendingChar = EscapeLatch = FatalPending = 0;

@@ -12,6 +12,9 @@ struct JOYINFOEX;
 // Fills frameCount interleaved 16-bit stereo frames.
 using AudioRenderFn = void (*)(void* user, int16_t* stereoFrames, int frameCount);
 
+// The longest an idle wait lasts: a frame's gap and a little, should a deadline be far off.
+constexpr int32_t kMaxIdleWaitMs = 32;
+
 struct DeviceEvent {
   enum Type { kNone, kKeyDown, kKeyUp, kChar, kFocus, kClose, kQuit };
   Type type = kNone;
@@ -31,6 +34,8 @@ class Device {
   virtual bool PollEvent(DeviceEvent* ev) = 0;
   // PeekMessage found nothing.
   virtual void Idle() = 0;
+  // Idle may wait for input until TimeMs() reaches dueMs (has), else as it always does.
+  virtual void SetIdleDeadline(bool /*has*/, uint32_t /*dueMs*/) {}
   // Blocks until PollEvent has something.
   virtual void WaitEvent() = 0;
   virtual bool HasFocus() = 0;

@@ -175,7 +175,27 @@ bool HeadlessDevice::PollEvent(DeviceEvent* ev) {
 }
 
 void HeadlessDevice::Idle() {
-  AdvanceTo(nowUs_ + 1000);
+  ++idles_;
+  if (!followDeadlines_ || !hasDeadline_) {
+    AdvanceTo(nowUs_ + 1000);
+    return;
+  }
+  int32_t left = std::min(static_cast<int32_t>(deadlineMs_ - TimeMs()), kMaxIdleWaitMs);
+  if (left <= 0) return;
+  uint64_t due = (nowUs_ / 1000 + static_cast<uint64_t>(left)) * 1000;
+  // Input wakes the wait, as it does the SDL device's.
+  for (const Scheduled& s : schedule_) {
+    if (!s.fn) {
+      due = std::min(due, std::max(s.atUs, nowUs_));
+      break;
+    }
+  }
+  AdvanceTo(due);
+}
+
+void HeadlessDevice::SetIdleDeadline(bool has, uint32_t dueMs) {
+  hasDeadline_ = has;
+  deadlineMs_ = dueMs;
 }
 
 void HeadlessDevice::WaitEvent() {

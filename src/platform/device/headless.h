@@ -4,7 +4,8 @@
 // platform state, see device.h).
 //
 // The clock (program time, in milliseconds since construction, kept exactly in microseconds):
-// - a PeekMessageA that finds no message: +1 ms;
+// - a PeekMessageA that finds no message: +1 ms; with FollowDeadlines, to the loop's deadline
+//   as the SDL device waits for it (or to the next scripted event, if sooner);
 // - WaitMessage / a GetMessageA that must wait: to the next scripted event (or the stop time);
 // - Flip, and SetEntries on the palette attached to the primary: to the next 1/60 s boundary;
 // - Sleep(n): +n ms.
@@ -51,6 +52,9 @@ class HeadlessDevice : public Device {
   void SetStopTime(uint32_t ms);
   bool StoppedByTime() const { return stopped_; }
   uint64_t RefreshWaits() const { return refreshWaits_; }
+  // Idle waits as the SDL device does, up to the loop's deadline, instead of 1 ms.
+  void FollowDeadlines(bool on) { followDeadlines_ = on; }
+  uint64_t IdleCount() const { return idles_; }
 
   // Scripted input at program times (delivered in time order, then in the order scripted).
   void KeyDown(uint32_t atMs, int vk);
@@ -100,6 +104,7 @@ class HeadlessDevice : public Device {
   void Sleep(uint32_t ms) override;
   bool PollEvent(DeviceEvent* ev) override;
   void Idle() override;
+  void SetIdleDeadline(bool has, uint32_t dueMs) override;
   void WaitEvent() override;
   bool HasFocus() override { return focus_; }
   void ScreenSize(int* width, int* height) override;
@@ -138,6 +143,10 @@ class HeadlessDevice : public Device {
   bool stopped_ = false;
   bool quitSent_ = false;
   uint64_t refreshWaits_ = 0;
+  bool followDeadlines_ = false;
+  bool hasDeadline_ = false;
+  uint32_t deadlineMs_ = 0;
+  uint64_t idles_ = 0;
   uint64_t order_ = 0;
   std::vector<Scheduled> schedule_;  // sorted by (atUs, order)
   std::vector<DeviceEvent> ready_;   // due events, not yet polled

@@ -282,9 +282,29 @@ bool SdlDevice::PollEvent(DeviceEvent* ev) {
   return true;
 }
 
-// Nothing waits: give the core away for a moment instead of spinning.
+// Nothing waits: sleep until the loop's deadline, woken early by input, so that a frame costs
+// one wake-up rather than one a millisecond. Without a deadline, a moment as ever.
 void SdlDevice::Idle() {
-  SDL_Delay(1);
+  int32_t waitMs = 1;
+  if (hasDeadline_) {
+    // The frame is due once TimeMs() reaches the deadline; that many whole milliseconds from
+    // now end at or after it, never before.
+    waitMs = std::min(static_cast<int32_t>(deadlineMs_ - TimeMs()), kMaxIdleWaitMs);
+    if (waitMs <= 0) return;
+  }
+  // SDL sleeps on the display's connection, except with a controller open, which it would poll
+  // every millisecond: the controllers are read at the deadline instead.
+  if (!videoUp_ || !sdl_->pads.empty()) {
+    SDL_Delay(static_cast<Uint32>(waitMs));
+    return;
+  }
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, waitMs) != 0) Translate(&e);
+}
+
+void SdlDevice::SetIdleDeadline(bool has, uint32_t dueMs) {
+  hasDeadline_ = has;
+  deadlineMs_ = dueMs;
 }
 
 void SdlDevice::WaitEvent() {

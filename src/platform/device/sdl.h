@@ -71,6 +71,7 @@ class SdlDevice : public Device {
   void Sleep(uint32_t ms) override;
   bool PollEvent(DeviceEvent* ev) override;
   void Idle() override;
+  void SetIdleDeadline(bool has, uint32_t dueMs) override;
   void WaitEvent() override;
   bool HasFocus() override { return focus_; }
   void ScreenSize(int* width, int* height) override;
@@ -137,6 +138,9 @@ class SdlDevice : public Device {
   bool vsync_ = false;
   std::deque<DeviceEvent> pending_;
   bool focus_ = true;
+  // The loop's next deadline (SetIdleDeadline), in TimeMs().
+  bool hasDeadline_ = false;
+  uint32_t deadlineMs_ = 0;
   // The page and palette on screen, the rows changed since, and their colours.
   enum { kTexturePath, kSurfacePath } path_ = kTexturePath;
   std::vector<uint32_t> lut_;
