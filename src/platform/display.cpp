@@ -352,6 +352,7 @@ void Surface::Destroy() {
   dc_ = nullptr;
   if (palette_ != nullptr) palette_->Release();
   palette_ = nullptr;
+  if (Device* dev = platform::InstalledDevice()) dev->PageFreed(pixels_.data());
   std::vector<uint8_t>().swap(pixels_);
   owner_->Forget(this);
   owner_ = nullptr;

@@ -167,6 +167,28 @@ TEST_F(Display, FlipSwapsPagesAndPrimaryIsAlwaysVisible) {
   EXPECT_EQ(back->Flip(nullptr, 0), DDERR_NOTFLIPPABLE);
 }
 
+TEST_F(Display, PagesCopiedOnlyWhenAskedAreStillThePagesPresented) {
+  dev.CopyPagesWhenAsked(true);
+  Fill(primary, 1);
+  Fill(back, 2);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  Fill(back, 5);  // the page shown before, drawn over once off screen
+  EXPECT_EQ(dev.LatestPage()[0], 2);
+  // Looked at during the next flip's wait for the refresh: the page still shown.
+  std::vector<uint8_t> during;
+  dev.At(dev.NowMs(), [&] { during = dev.LatestPage(); });
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  ASSERT_FALSE(during.empty());
+  EXPECT_EQ(during[640 * 479 + 639], 2);
+  EXPECT_EQ(dev.LatestPage()[640 * 479 + 639], 5);
+  // Its surface gone, the last page is kept as it was.
+  Fill(back, 6);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  primary->Release();
+  primary = nullptr;
+  EXPECT_EQ(dev.LatestPage()[320], 6);
+}
+
 TEST_F(Display, FlipAndPaletteWritesWaitForTheRefresh) {
   PALETTEENTRY e[256] = {};
   IDirectDrawPalette* pal = nullptr;

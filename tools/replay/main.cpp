@@ -324,6 +324,8 @@ int main(int argc, char** argv) {
   device.SetStartTimes(0, gTickStart);
   device.SetAudioRate(kAudioRate);
   device.CaptureAudio(!opt.Audio.empty());
+  // Pages are looked at only for shots: most frames need no copy of theirs.
+  device.CopyPagesWhenAsked(true);
   rec::TraceWriter trace(traceFile);
   if (traceFile != nullptr) gTrace = &trace;
 

@@ -48,6 +48,8 @@ class Device {
   virtual void Present(const uint8_t* page, int pitch, const PALETTEENTRY* palette,
                        bool waitRefresh) = 0;
   virtual void ShowCursor(bool show) = 0;
+  // The memory of a surface is about to be freed (a page Present was given may be in it).
+  virtual void PageFreed(const uint8_t* /*memory*/) {}
 
   // 16-bit interleaved stereo; false when there is no audio device. The mixer's state is
   // guarded by LockAudio/UnlockAudio.

@@ -236,13 +236,36 @@ void HeadlessDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY*
     AdvanceTo((k * 1000000 + 59) / 60);
     ++refreshWaits_;
   }
+  std::memcpy(palette_.data(), palette, sizeof(PALETTEENTRY) * 256);
+  ++presents_;
+  if (copyWhenAsked_ && !onPresent_) {
+    pendingPage_ = page;
+    pendingPitch_ = pitch;
+    return;
+  }
+  pendingPage_ = nullptr;
+  CopyPage(page, pitch);
+  if (onPresent_) onPresent_(page_.data(), palette_.data());
+}
+
+void HeadlessDevice::CopyPage(const uint8_t* page, int pitch) const {
   for (int y = 0; y < kPageH; ++y) {
     std::memcpy(&page_[static_cast<size_t>(y) * kPageW], page + static_cast<ptrdiff_t>(y) * pitch,
                 kPageW);
   }
-  std::memcpy(palette_.data(), palette, sizeof(PALETTEENTRY) * 256);
-  ++presents_;
-  if (onPresent_) onPresent_(page_.data(), palette_.data());
+}
+
+const std::vector<uint8_t>& HeadlessDevice::LatestPage() const {
+  // The presented page stays as it was until the next present or until its memory goes.
+  if (pendingPage_ != nullptr) {
+    CopyPage(pendingPage_, pendingPitch_);
+    pendingPage_ = nullptr;
+  }
+  return page_;
+}
+
+void HeadlessDevice::PageFreed(const uint8_t* memory) {
+  if (pendingPage_ != nullptr && pendingPage_ == memory) LatestPage();
 }
 
 bool HeadlessDevice::OpenAudio(int wantedRate, AudioRenderFn fn, void* user, int* actualRate) {

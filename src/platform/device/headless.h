@@ -79,7 +79,10 @@ class HeadlessDevice : public Device {
 
   // Pages: each present (writes to the primary, Flip, SetEntries on its palette).
   void OnPresent(PresentFn fn) { onPresent_ = std::move(fn); }
-  const std::vector<uint8_t>& LatestPage() const { return page_; }  // 640 x 480 indices
+  const std::vector<uint8_t>& LatestPage() const;  // 640 x 480 indices
+  // A present only notes where its page is; LatestPage copies it from there when asked, or
+  // when its memory is about to go (a tool that seldom looks saves a copy a frame).
+  void CopyPagesWhenAsked(bool on) { copyWhenAsked_ = on; }
   const std::array<PALETTEENTRY, 256>& LatestPalette() const { return palette_; }
   uint64_t PresentCount() const { return presents_; }
   bool DisplayActive() const { return displayActive_; }
@@ -112,6 +115,7 @@ class HeadlessDevice : public Device {
   void Present(const uint8_t* page, int pitch, const PALETTEENTRY* palette,
                bool waitRefresh) override;
   void ShowCursor(bool show) override { cursorShown_ = show; }
+  void PageFreed(const uint8_t* memory) override;
   bool OpenAudio(int wantedRate, AudioRenderFn fn, void* user, int* actualRate) override;
   void CloseAudio() override;
   void LockAudio() override;
@@ -161,7 +165,12 @@ class HeadlessDevice : public Device {
   uint32_t joyX_ = 32767, joyY_ = 32767, joyButtons_ = 0;
 
   PresentFn onPresent_;
-  std::vector<uint8_t> page_;
+  void CopyPage(const uint8_t* page, int pitch) const;
+  // The page, copied; or where it is, while pendingPage_ is not nullptr.
+  mutable std::vector<uint8_t> page_;
+  mutable const uint8_t* pendingPage_ = nullptr;
+  int pendingPitch_ = 0;
+  bool copyWhenAsked_ = false;
   std::array<PALETTEENTRY, 256> palette_ = {};
   uint64_t presents_ = 0;
   bool displayActive_ = false;
