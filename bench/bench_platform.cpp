@@ -375,6 +375,32 @@ void BM_ExpandPaletteSdl(benchmark::State& state) {
   Pixels(state, 640, 480);
 }
 
+// The zoomed messages: a 200 x 120 block stretched to a share of its size (percent), keyed.
+void BM_ZoomStretch(benchmark::State& state) {
+  SizeSet* s = Size(200, 120);
+  const int w = static_cast<int>(200 * state.range(0) / 100);
+  const int h = static_cast<int>(120 * state.range(0) / 100);
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h);
+  const std::vector<uint8_t>& from = s->sprites[0].pixels;
+  for (auto _ : state) {
+    platform::StretchRows(out.data(), w, w, h, from.data(), 200, 200, 120, true, 0, 0);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Pixels(state, w, h);
+}
+
+// The page widened to a window's whole scale: 2 (1280 x 960) and 4 (2560 x 1920), alone.
+void BM_ExpandStretch(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  std::vector<uint32_t> out(static_cast<size_t>(640 * scale) * 480 * scale);
+  for (auto _ : state) {
+    platform::ExpandStretch(out.data(), 640 * scale, 640 * scale, 480 * scale, 0, 480 * scale,
+                            world->page.data(), 640, 640, 480, world->lut);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Pixels(state, 640 * scale, 480 * scale);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Args({48, 32})->Args({64, 64})->Args({200, 120})->Args({640, 450});
 }
@@ -387,6 +413,8 @@ BENCHMARK(BM_OpaqueBltFast);
 BENCHMARK(BM_ExpandPalette);
 BENCHMARK(BM_ExpandPaletteSdl);
 BENCHMARK(BM_ExpandOutputMemcpy);
+BENCHMARK(BM_ZoomStretch)->Arg(50)->Arg(137)->Arg(250);
+BENCHMARK(BM_ExpandStretch)->Arg(2)->Arg(4);
 
 }  // namespace
 

@@ -50,28 +50,32 @@ TEST(Expand, StretchedInOnePass) {
   };
   const Case cases[] = {
       {640, 480, 0, 480}, {1280, 960, 0, 960},   {1920, 1440, 100, 700}, {800, 600, 0, 600},
-      {320, 240, 0, 240}, {1440, 1080, 1, 1079}, {1280, 960, 37, 38},
+      {320, 240, 0, 240}, {1440, 1080, 1, 1079}, {1280, 960, 37, 38},    {2560, 1920, 3, 1917},
   };
   std::mt19937 rng(11);
   const int srcW = 640, srcH = 480, srcPitch = 656;
   auto src = RandomBytes(rng, static_cast<size_t>(srcPitch) * srcH);
   auto lut = RandomPalette(rng);
   for (const Case& c : cases) {
-    const int pitch = c.dstW + 8;
-    std::vector<uint32_t> dst(static_cast<size_t>(pitch) * c.dstH, 7u);
-    platform::ExpandStretch(dst.data(), pitch, c.dstW, c.dstH, c.first, c.end, src.data(), srcPitch,
-                            srcW, srcH, lut.data());
-    int wrong = 0;
-    for (int y = 0; y < c.dstH; ++y) {
-      for (int x = 0; x < pitch; ++x) {
-        uint32_t want = 7u;
-        if (x < c.dstW && y >= c.first && y < c.end) {
-          int sx = static_cast<int>((2 * int64_t{x} + 1) * srcW / (2 * int64_t{c.dstW}));
-          int sy = static_cast<int>((2 * int64_t{y} + 1) * srcH / (2 * int64_t{c.dstH}));
-          want = lut[src[sy * srcPitch + sx]];
-        }
-        if (dst[static_cast<size_t>(y) * pitch + x] != want && wrong++ < 3) {
-          ADD_FAILURE() << c.dstW << "x" << c.dstH << " at " << x << "," << y;
+    // Rows on 16-byte boundaries (streaming stores) and off them.
+    for (int pad : {8, 1}) {
+      const int pitch = c.dstW + pad;
+      std::vector<uint32_t> dst(static_cast<size_t>(pitch) * c.dstH, 7u);
+      platform::ExpandStretch(dst.data(), pitch, c.dstW, c.dstH, c.first, c.end, src.data(),
+                              srcPitch, srcW, srcH, lut.data());
+      int wrong = 0;
+      for (int y = 0; y < c.dstH; ++y) {
+        for (int x = 0; x < pitch; ++x) {
+          uint32_t want = 7u;
+          if (x < c.dstW && y >= c.first && y < c.end) {
+            int sx = static_cast<int>((2 * int64_t{x} + 1) * srcW / (2 * int64_t{c.dstW}));
+            int sy = static_cast<int>((2 * int64_t{y} + 1) * srcH / (2 * int64_t{c.dstH}));
+            want = lut[src[sy * srcPitch + sx]];
+          }
+          if (dst[static_cast<size_t>(y) * pitch + x] != want && wrong++ < 3) {
+            ADD_FAILURE() << c.dstW << "x" << c.dstH << " pitch " << pitch << " at " << x << ","
+                          << y;
+          }
         }
       }
     }
@@ -108,6 +112,46 @@ TEST(Keyed, EveryKernelLeavesOutTheKeyRange) {
         k.copy(dst.data(), dstPitch, src.data(), srcPitch, w, h, key.low, key.high);
         ASSERT_EQ(dst, want) << k.name << " width " << w << " keys " << int{key.low} << "-"
                              << int{key.high};
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The zoom's nearest-pixel stretch against the centre rule computed directly, growing and
+// shrinking by whole and odd factors, keyed and not, with pitches wider than the rows.
+TEST(Stretch, EachPixelIsTheSourcePixelUnderItsCentre) {
+  struct Case {
+    int srcW, srcH, dstW, dstH;
+  };
+  const Case cases[] = {{64, 48, 128, 96}, {64, 48, 13, 7},   {7, 13, 64, 48}, {1, 1, 9, 5},
+                        {9, 5, 1, 1},      {640, 1, 1919, 3}, {3, 200, 5, 599}};
+  std::mt19937 rng(5);
+  for (const Case& c : cases) {
+    for (bool keyed : {false, true}) {
+      const int srcPitch = c.srcW + 3, dstPitch = c.dstW + 5;
+      auto src = RandomBytes(rng, static_cast<size_t>(srcPitch) * c.srcH);
+      std::vector<uint8_t> dst(static_cast<size_t>(dstPitch) * c.dstH, 250);
+      platform::StretchRows(dst.data(), dstPitch, c.dstW, c.dstH, src.data(), srcPitch, c.srcW,
+                            c.srcH, keyed, 10, 99);
+      int wrong = 0;
+      for (int y = 0; y < c.dstH; ++y) {
+        for (int x = 0; x < dstPitch; ++x) {
+          uint8_t want = 250;
+          if (x < c.dstW) {
+            int sx = static_cast<int>((2 * int64_t{x} + 1) * c.srcW / (2 * int64_t{c.dstW}));
+            int sy = static_cast<int>((2 * int64_t{y} + 1) * c.srcH / (2 * int64_t{c.dstH}));
+            uint8_t v = src[static_cast<size_t>(sy) * srcPitch + sx];
+            if (!keyed || v < 10 || v > 99) want = v;
+          }
+          if (dst[static_cast<size_t>(y) * dstPitch + x] != want && wrong++ < 3) {
+            ADD_FAILURE() << c.srcW << "x" << c.srcH << " to " << c.dstW << "x" << c.dstH
+                          << (keyed ? " keyed" : "") << " at " << x << "," << y;
+          }
+        }
       }
     }
   }
