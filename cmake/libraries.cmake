@@ -40,6 +40,9 @@ target_include_directories(vortane_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vortane_platform PRIVATE vortane_bmp)
 if(NOT EMSCRIPTEN)  # the browser build runs on one thread
   target_link_libraries(vortane_platform PUBLIC Threads::Threads)
+  # A function of its own in the object file, so that a program drops what it never calls: the
+  # helpers the tests and the headless device use stay out of the shipped program.
+  target_compile_options(vortane_platform PRIVATE -ffunction-sections)
 endif()
 
 file(GLOB SDL_DEVICE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/device/sdl*.cpp)

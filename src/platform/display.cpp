@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/blit.h"
+#include "platform/device/faults.h"
 #include "platform/display_objects.h"
 #include "platform/internal.h"
 #include "platform/window.h"
@@ -58,8 +59,10 @@ bool Overlap(const RECT& a, const RECT& b) {
 
 // The blitter is busy for this call (without a wait flag) or was waited for (with one).
 bool Busy(bool wait) {
-  if (!wait) return platform::Dev().TakeBlitterBusy();
-  while (platform::Dev().TakeBlitterBusy()) {
+  FaultSource* faults = platform::Dev().Faults();
+  if (!faults) return false;
+  if (!wait) return faults->TakeBlitterBusy();
+  while (faults->TakeBlitterBusy()) {
   }
   return false;
 }
@@ -585,7 +588,9 @@ HRESULT Surface::Restore() {
   if (dead_) return DDERR_INVALIDOBJECT;
   bool anyLost = lost_ || (back_ != nullptr && back_->lost_);
   if (!anyLost) return DD_OK;
-  if (platform::Dev().TakeRestoreFailure()) return DDERR_WRONGMODE;
+  if (FaultSource* faults = platform::Dev().Faults(); faults && faults->TakeRestoreFailure()) {
+    return DDERR_WRONGMODE;
+  }
   // The memory comes back, its content does not.
   lost_ = false;
   std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});

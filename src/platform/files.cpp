@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/faults.h"
 #include "platform/internal.h"
 #include "platform/locations.h"
 #include "platform/safe_open.h"
@@ -61,7 +62,8 @@ HFILE OpenForReading(const char* name, std::string* found) {
 
 // -1 on failure.
 int64_t ReadAll(OpenRec* r, void* buffer, size_t count) {
-  if (platform::Dev().TakeReadFailure(r->name.c_str())) return -1;
+  FaultSource* faults = platform::Dev().Faults();
+  if (faults && faults->TakeReadFailure(r->name.c_str())) return -1;
   size_t done = 0;
   auto* out = static_cast<uint8_t*>(buffer);
   while (done < count) {

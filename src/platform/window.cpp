@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/faults.h"
 #include "platform/internal.h"
 
 namespace {
@@ -386,11 +387,13 @@ HANDLE GetCurrentThread() {
 
 // Accepted without change: real-time scheduling of a spinning thread would starve the desktop.
 BOOL SetPriorityClass(HANDLE /*process*/, DWORD /*priorityClass*/) {
-  return platform::Dev().PriorityRefused() ? FALSE : TRUE;
+  FaultSource* faults = platform::Dev().Faults();
+  return faults && faults->PriorityRefused() ? FALSE : TRUE;
 }
 
 BOOL SetThreadPriority(HANDLE /*thread*/, int /*priority*/) {
-  return platform::Dev().PriorityRefused() ? FALSE : TRUE;
+  FaultSource* faults = platform::Dev().Faults();
+  return faults && faults->PriorityRefused() ? FALSE : TRUE;
 }
 
 DWORD timeGetTime() {

@@ -58,10 +58,7 @@ class Recorder : public Device {
   }
   void DebugOutput(const char* text) override { inner_.DebugOutput(text); }
   uint32_t Joystick(uint32_t id, JOYINFOEX* info) override { return inner_.Joystick(id, info); }
-  bool PriorityRefused() override { return inner_.PriorityRefused(); }
-  bool TakeBlitterBusy() override { return inner_.TakeBlitterBusy(); }
-  bool TakeRestoreFailure() override { return inner_.TakeRestoreFailure(); }
-  bool TakeReadFailure(const char* fileName) override { return inner_.TakeReadFailure(fileName); }
+  FaultSource* Faults() override { return inner_.Faults(); }
 
  private:
   static void OnFrame();

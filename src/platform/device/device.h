@@ -7,6 +7,7 @@
 
 #include "platform/types.h"
 
+class FaultSource;
 struct JOYINFOEX;
 
 // Fills frameCount interleaved 16-bit stereo frames.
@@ -63,11 +64,8 @@ class Device {
   virtual void DebugOutput(const char* text) = 0;
   virtual uint32_t Joystick(uint32_t id, JOYINFOEX* info) = 0;
 
-  // Faults; the real device has none.
-  virtual bool PriorityRefused() { return false; }
-  virtual bool TakeBlitterBusy() { return false; }
-  virtual bool TakeRestoreFailure() { return false; }
-  virtual bool TakeReadFailure(const char* /*fileName*/) { return false; }
+  // The faults a test device injects (platform/device/faults.h); a real device has none.
+  virtual FaultSource* Faults() { return nullptr; }
 };
 
 // Makes dev the current device and resets the platform state (windows and classes, the queue,

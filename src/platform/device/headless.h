@@ -27,10 +27,11 @@
 #include <vector>
 
 #include "platform/device/device.h"
+#include "platform/device/faults.h"
 
 class IDirectSoundBuffer;
 
-class HeadlessDevice : public Device {
+class HeadlessDevice : public Device, public FaultSource {
  public:
   struct Box {
     std::string text;
@@ -123,6 +124,7 @@ class HeadlessDevice : public Device {
   int MessageBox(HWND owner, const char* text, const char* caption, uint32_t type) override;
   void DebugOutput(const char* text) override;
   uint32_t Joystick(uint32_t id, JOYINFOEX* info) override;
+  FaultSource* Faults() override { return this; }
   bool PriorityRefused() override { return priorityRefused_; }
   bool TakeBlitterBusy() override;
   bool TakeRestoreFailure() override;
