@@ -31,7 +31,7 @@ test: deps-test
 # what the last install put in place (DESTDIR is honoured by both).
 install: deps-play
 	@cmake --preset release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build build-release --parallel --target vortane
+	@cmake --build build-release --parallel
 	@cmake --install build-release --prefix $(PREFIX) --strip
 
 uninstall:

@@ -28,12 +28,15 @@ foreach(n RANGE 1 23)
   list(APPEND VORTANE_DATA_FILES ${VORTANE_GAME_DIR}/data${n}.ruk)
 endforeach()
 install(FILES ${VORTANE_DATA_FILES} DESTINATION ${VORTANE_INSTALL_DATADIR})
-install(FILES dist/vortane.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
-install(FILES dist/vortane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+# The desktop entry, the icon and the metadata share one reverse-DNS id, as stores and Flatpak
+# ask; lower case, as AppStream's validator prefers.
+set(VORTANE_APP_ID org.vortane.vortane)
+install(FILES dist/${VORTANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES dist/${VORTANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 foreach(size 16 32 48 64 128 256)
   install(FILES ${VORTANE_GAME_DIR}/icons/vortane-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
-          RENAME vortane.png)
+          RENAME ${VORTANE_APP_ID}.png)
 endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/vortane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

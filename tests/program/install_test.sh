@@ -4,26 +4,37 @@
 . "$(dirname "$0")/lib.sh"
 build=$2
 prefix=$scratch/prefix
+id=org.vortane.vortane
 
 run cmake --install "$build" --prefix "$prefix"
 expect_rc 0 "cmake --install"
 for f in bin/vortane share/vortane/data1.ruk share/vortane/data23.ruk \
-         share/applications/vortane.desktop share/metainfo/vortane.metainfo.xml \
+         share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man6/vortane.6 \
          share/doc/vortane/LICENSE; do
   [ -f "$prefix/$f" ] || fail "$f not installed"
 done
 for size in 16 32 48 64 128 256; do
-  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/vortane.png
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
   # The PNG header's width and height, big-endian at bytes 16 and 20.
   dims=$(od -An -tu1 -j16 -N8 "$icon" 2>/dev/null | tr -s ' ')
   want=" 0 0 $((size >> 8)) $((size & 255)) 0 0 $((size >> 8)) $((size & 255))"
   [ "$dims" = "$want" ] || fail "icon ${size}: header says '$dims'"
 done
-run desktop-file-validate "$prefix/share/applications/vortane.desktop"
+run desktop-file-validate "$prefix/share/applications/$id.desktop"
 expect_rc 0 "desktop-file-validate"
 [ -z "$out$err" ] || fail "desktop-file-validate: $out $err"
-run appstreamcli validate --no-net "$prefix/share/metainfo/vortane.metainfo.xml"
-expect_rc 0 "appstreamcli validate: $out"
+# No network here: the validators leave the URLs unchecked.
+run appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/$id.metainfo.xml"
+expect_rc 0 "appstreamcli validate --pedantic: $out"
+# Its exit code stays 0 for pedantic remarks: clean means none at all.
+grep -q '^[EWIP]: ' <<<"$out" && fail "appstreamcli validate --pedantic: $out"
+run appstream-util validate --nonet "$prefix/share/metainfo/$id.metainfo.xml"
+expect_rc 0 "appstream-util validate: $out"
+for shot in menu level1 level3; do
+  grep -q "/$shot.png</image>" "$prefix/share/metainfo/$id.metainfo.xml" || fail "$shot not in the metadata"
+  [ "$(od -An -tu1 -j16 -N8 "$prefix/share/doc/vortane/screenshots/$shot.png" 2>/dev/null | tr -s ' ')" = \
+    " 0 0 2 128 0 0 1 224" ] || fail "screenshot $shot.png not installed at 640 x 480"
+done
 
 # From a folder with no data: the installed data are found, the menu comes up as the replay tool
 # draws it, and the program ends cleanly when asked.
