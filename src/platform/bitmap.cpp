@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -139,14 +140,30 @@ bool ReadMore(HFILE f, std::vector<uint8_t>* data, size_t n) {
   return ok;
 }
 
+// What the decoder refuses, for the player: it does not say which of its checks failed.
+const char* MalformedPicture() {
+  static const std::string text =
+      "its BMP headers or pixels are malformed, or it is larger than the game takes (" +
+      std::to_string(platform::kMaxPictureSide) + " pixels a side, " +
+      std::to_string(platform::kMaxPictureSide) + " x " +
+      std::to_string(platform::kMaxPicturePixels / platform::kMaxPictureSide) + " in all)";
+  return text.c_str();
+}
+
 // A BMP file as far as its headers reach: the file header and the size of the information
 // header, that header, then the colour table and the pixels. Whatever follows is never read.
-bool ReadPictureFile(const char* name, std::vector<uint8_t>* data) {
+// *damage says what is wrong with a file that is there, for the player (nullptr: nothing seen).
+bool ReadPictureFile(const char* name, std::vector<uint8_t>* data, bool* opened,
+                     const char** damage) {
+  *damage = nullptr;
   HFILE f = _lopen(name, OF_READ);
+  *opened = f != HFILE_ERROR;
   if (f == HFILE_ERROR) return false;
   LONG size = _llseek(f, 0, FILE_END);
   bool ok = size >= 14 + 4 && _llseek(f, 0, FILE_BEGIN) == 0 && ReadMore(f, data, 14 + 4) &&
             data->size() == 14 + 4;
+  if (!ok) *damage = size >= 0 && size < 14 + 4 ? "too short for a BMP picture" : "unreadable";
+  if (ok && ((*data)[0] != 'B' || (*data)[1] != 'M')) *damage = "not a BMP picture";
   if (ok) {
     const uint8_t* p = data->data() + 14;
     size_t infoSize = p[0] | p[1] << 8 | p[2] << 16 | static_cast<size_t>(p[3]) << 24;
@@ -155,8 +172,12 @@ bool ReadPictureFile(const char* name, std::vector<uint8_t>* data) {
   }
   // A file shorter than its headers say gives what it has, and the decoder refuses it.
   size_t extent = ok ? platform::BmpFileExtent(data->data(), data->size()) : 0;
-  if (extent > static_cast<size_t>(size)) extent = static_cast<size_t>(size);
+  if (extent > static_cast<size_t>(size)) {
+    extent = static_cast<size_t>(size);
+    if (*damage == nullptr) *damage = "cut short: the file is smaller than its BMP headers say";
+  }
   ok = extent > 0 && (extent <= data->size() || ReadMore(f, data, extent - data->size()));
+  if (!ok && *damage == nullptr) *damage = MalformedPicture();
   _lclose(f);
   return ok;
 }
@@ -191,8 +212,19 @@ HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int cx, int c
   if ((flags & LR_LOADFROMFILE) != 0) {
     if (IS_INTRESOURCE(name)) return nullptr;
     std::vector<uint8_t> data;
-    if (!ReadPictureFile(name, &data)) return nullptr;
-    if (!platform::DecodeBmpFile(data.data(), data.size(), &pic)) return nullptr;
+    const char* damage = nullptr;
+    bool opened = false;
+    if (!ReadPictureFile(name, &data, &opened, &damage)) {
+      if (!opened) return nullptr;  // not found: said where it was looked for
+    } else if (!platform::DecodeBmpFile(data.data(), data.size(), &pic)) {
+      if (damage == nullptr) damage = MalformedPicture();
+    } else {
+      damage = nullptr;  // a picture the decoder takes is not damaged
+    }
+    if (damage != nullptr) {
+      ReportDamagedFile(name, damage);
+      return nullptr;
+    }
   } else {
     HRSRC r = FindResourceA(instance, name, RT_BITMAP);
     if (r == nullptr) return nullptr;

@@ -209,3 +209,10 @@ BOOL ReadFile(HFILE file, void* buffer, DWORD count, DWORD* read, void* /*overla
   if (read != nullptr) *read = static_cast<DWORD>(n);
   return TRUE;
 }
+
+void ReportDamagedFile(const char* name, const char* what) {
+  if (name == nullptr || !CurrentFileLocations().report) return;
+  char path[4096];
+  const char* shown = PlatformFindFile(name, path, sizeof(path)) ? path : name;
+  std::fprintf(stderr, "vortane: %s is damaged: %s\n", shown, what);
+}

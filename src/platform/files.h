@@ -43,3 +43,6 @@ BOOL ReadFile(HFILE file, void* buffer, DWORD count, DWORD* read, void* overlapp
 // Layer-internal: the path that opens `name` (as written, or the case-insensitive match in its
 // folder); false when there is none.
 bool PlatformFindFile(const char* name, char* path, size_t pathSize);
+// A data file that was found but cannot be used: said on stderr, with the path it was read from
+// and what is wrong, when failures are reported (the real program); the game's own box follows.
+void ReportDamagedFile(const char* name, const char* what);

@@ -280,6 +280,12 @@ int32_t WaveFromFile(const char* name, WAVEFORMATEX* format, const uint8_t** dat
   int32_t n = static_cast<int32_t>(got);
   int32_t fileSize = got == static_cast<DWORD>(want) ? size : n;
   if (WaveParse(image, n, fileSize, format, data, dataSize) == 0) {
+    const bool wave =
+        n >= 12 && std::memcmp(image, "RIFF", 4) == 0 && std::memcmp(image + 8, "WAVE", 4) == 0;
+    ReportDamagedFile(name, n == 0 ? "empty, or it could not be read"
+                            : wave ? "its WAVE chunks are malformed, or its sound is of a kind "
+                                     "the game cannot play"
+                                   : "not a RIFF WAVE sound");
     FreePendingImage();
     return 0;
   }

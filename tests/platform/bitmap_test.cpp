@@ -1,11 +1,13 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bmp_builder.h"
 #include "fixture.h"
 #include "platform/bmp_decode.h"
+#include "platform/locations.h"
 #include "test_files.h"
 
 namespace {
@@ -170,6 +172,49 @@ TEST(BmpDecode, ALowDepthTableHoldsWhatTheHeaderDeclares) {
     EXPECT_EQ(cut.table.size(), b.table.size());
     EXPECT_EQ(whole.indices, cut.indices);
   }
+}
+
+TEST_F(Bitmaps, ADamagedPictureIsNamedOnStderrWithWhatIsWrong) {
+  std::vector<uint8_t> whole = GoodCases()[0].bmp.File();
+  std::vector<uint8_t> cut(whole.begin(), whole.end() - 3);
+  BmpBuilder wide;
+  wide.width = 5000, wide.height = 1, wide.bits = 8, wide.table = kFour, wide.clrUsed = 4;
+  wide.pixels.assign(5000, 1);
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+  gif.resize(64, 0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;  // empty: no file at all
+    const char* said;            // nullptr: no such line
+  } cases[] = {
+      {"a picture", whole, nullptr},
+      {"missing", {}, nullptr},
+      {"another format", gif, "not a BMP picture"},
+      {"a few bytes", {'B', 'M', 0, 0, 0}, "too short for a BMP picture"},
+      {"cut short", cut, "cut short: the file is smaller than its BMP headers say"},
+      {"too wide", wide.File(), "larger than the game takes"},
+  };
+  SetFileLocations({{files.Path().string()}, "", true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = files.File("pic.bmp");
+    unlink(path.c_str());
+    if (!c.bytes.empty()) WriteTemp("pic.bmp", c.bytes);
+    testing::internal::CaptureStderr();
+    HANDLE bmp = LoadImageA(nullptr, "pic.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(bmp != nullptr, c.said == nullptr && !c.bytes.empty());
+    if (bmp != nullptr) DeleteObject(bmp);
+    const std::string line = "vortane: " + path + " is damaged: ";
+    if (c.said == nullptr) {
+      EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.rfind(line, 0), 0u) << err;
+      EXPECT_NE(err.find(c.said), std::string::npos) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+  }
+  SetFileLocations(FileLocations{});
 }
 
 TEST_F(Bitmaps, PackedDibResourceDecodes) {

@@ -1,3 +1,4 @@
+#include "platform/locations.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -79,6 +80,40 @@ TEST_F(EffectsTest, BadFilesAndTheReservedSlot) {
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(Boxes()[1].text, "Tsk Tsk");
   EXPECT_EQ(Boxes()[1].caption, "SoundNumber #0 is reserved for Music");
+}
+
+// The real program reports failures: a damaged effect is named on stderr with what is wrong.
+TEST_F(EffectsTest, ADamagedFileIsNamedOnStderrWhenFailuresAreReported) {
+  std::vector<uint8_t> noFormat = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    const char* said;  // nullptr: no line
+  } cases[] = {
+      {"good.wav", kLong, nullptr},
+      {"text.wav", {'n', 'o', 'p', 'e'}, "not a RIFF WAVE sound"},
+      {"bare.wav", noFormat, "its WAVE chunks are malformed"},
+      {"unread.wav", kLong, "empty, or it could not be read"},
+  };
+  dev_.FailReadsOf("unread.wav");
+  FileLocations report;
+  report.report = true;
+  SetFileLocations(report);
+  int32_t id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const char* path = File(c.file, c.bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SoundLoadFile(path, id++), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (c.said == nullptr) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err.rfind(std::string("vortane: ") + path + " is damaged: " + c.said, 0), 0u)
+          << err;
+    }
+  }
+  SetFileLocations(FileLocations{});
 }
 
 TEST_F(EffectsTest, AFileIsFoundWhateverTheCaseOfItsName) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/device/sdl_display.h"
 #include "platform/device/sdl_parts.h"
 #include "platform/internal.h"
 #include "platform/window.h"
@@ -56,18 +57,21 @@ SDL_Window* SdlDevice::Window() const {
 }
 
 bool SdlDevice::Init() {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool chosen = asked == nullptr || asked[0] == '\0';
+  if (chosen) sdl::ChooseVideoDriver();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error_ = SDL_GetError();
+    // The driver we picked failed: say why in the player's words rather than SDL's.
+    error_ = chosen ? sdl::NoDisplayReason() : SDL_GetError();
     return false;
   }
   videoUp_ = true;
   // With no display SDL may settle for a driver that shows nothing; a player would see a game
   // running invisibly. Only SDL_VIDEODRIVER may ask for one.
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const char* driver = SDL_GetCurrentVideoDriver();
-  if ((asked == nullptr || asked[0] == '\0') && driver != nullptr &&
+  if (chosen && driver != nullptr &&
       (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-    error_ = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+    error_ = sdl::NoDisplayReason();
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel
