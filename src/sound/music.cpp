@@ -1,6 +1,7 @@
 #include "sound/music.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/window.h"
@@ -107,6 +108,9 @@ int32_t MusicOpenTrack() {
   MusicFileOpen = 1;
   LONG size = _llseek(file, 0, FILE_END);
   if (size < MusicMinFileSize) {
+    ReportDamagedFile(MusicFiles[entry], ("shorter than the " + std::to_string(MusicMinFileSize) +
+                                          " bytes a music track takes")
+                                             .c_str());
     MessageBoxA(nullptr, "Music File under 21k", "", MB_OK);
     return 0;
   }
@@ -135,6 +139,10 @@ int32_t MusicOpenTrack() {
   // A header without sound data in its first 1,000 bytes is no track, like a missing file.
   const uint8_t* data = nullptr;
   if (WaveParse(MusicHeaderBuffer, MusicHeaderSize, size, nullptr, &data, nullptr) == 0) {
+    ReportDamagedFile(MusicFiles[entry], ("not a RIFF WAVE sound whose sound data starts in its "
+                                          "first " +
+                                          std::to_string(MusicHeaderSize) + " bytes")
+                                             .c_str());
     return 0;
   }
   if (_llseek(file, static_cast<LONG>(data - MusicHeaderBuffer), FILE_BEGIN) == HFILE_ERROR) {

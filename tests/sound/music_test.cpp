@@ -1,3 +1,4 @@
+#include "platform/locations.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -190,6 +191,38 @@ TEST_F(MusicTest, AFirstTrackThatCannotBeOpenedSwitchesTheMusicOff) {
       MusicStart(1);
       EXPECT_EQ(MusicPlaying, 0) << c.name;
     }
+  }
+}
+
+// The real program reports failures: a damaged track is named on stderr with what is wrong.
+TEST_F(MusicTest, ADamagedTrackIsNamedOnStderrWhenFailuresAreReported) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* said;
+  } cases[] = {
+      {"short", SimpleWav(Pattern(20000, 1), 2, 22050, 16),
+       "shorter than the 21000 bytes a music track takes"},
+      {"no data in the first 1,000 bytes",
+       RiffImage({{"fmt ", FmtBody(PcmFormat(2, 22050, 16))},
+                  {"LIST", Pattern(1100, 3)},
+                  {"data", Pattern(30000, 1)}}),
+       "not a RIFF WAVE sound whose sound data starts in its first 1000 bytes"},
+  };
+  FileLocations report;
+  report.report = true;
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    SetFileLocations(report);
+    Track(1, Pattern(700000, 2));
+    MusicFiles[0] = File("track0.wav", c.file);
+    testing::internal::CaptureStderr();
+    MusicStart(1);
+    std::string err = testing::internal::GetCapturedStderr();
+    SetFileLocations(FileLocations{});
+    EXPECT_EQ(err, std::string("vortane: ") + MusicFiles[0] + " is damaged: " + c.said + "\n")
+        << c.name;
   }
 }
 
