@@ -3,7 +3,7 @@ PRESET ?= $(if $(CI),ci,default)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: play test install uninstall deps-play deps-web deps-test asan fuzz fuzz-build web serve-web
+.PHONY: play assets-preview test install uninstall deps-play deps-web deps-test asan fuzz fuzz-build web serve-web
 deps-play:
 	@bash scripts/deps play
 
@@ -18,6 +18,11 @@ play: deps-play
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build $(BUILD) --parallel --target vortane
 	@cd $(BUILD)/game && ./vortane
+
+# The generator's pictures for reviewing the art, in $(BUILD)/game/preview (make test draws them too).
+assets-preview: deps-play
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) --parallel --target assets-preview
 
 test: deps-test
 	@cmake --preset $(PRESET) -DVORTANE_TESTS=ON >/dev/null

@@ -102,15 +102,19 @@ TEST(Resources, MusicIsTheRingsFormatWithExactly600000Bytes) {
   EXPECT_EQ(w.dataSize, 600000u);
 }
 
-// The build has run the generator once already: one fresh run must write the very same bytes,
-// every data file, preview and the embedded resources alike.
+// The build has run the generator already, for the data and for the previews: fresh runs must
+// write the very same bytes, every data file, preview and the embedded resources alike.
 TEST(Generator, AFreshRunWritesWhatTheBuildHas) {
   testsupport::TempDir run;
   const fs::path game = run.Path() / "game";
   const fs::path embedded = run.Path() / "embedded.cpp";
-  const std::string cmd = std::string("\"") + ASSETGEN_PROGRAM + "\" \"" + game.string() + "\" \"" +
-                          embedded.string() + "\" \"" + ASSETGEN_FONTS + "\" > /dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string program = std::string("\"") + ASSETGEN_PROGRAM + "\" ";
+  const std::string fonts = std::string(" \"") + ASSETGEN_FONTS + "\" > /dev/null";
+  for (const std::string& cmd :
+       {program + "\"" + game.string() + "\" \"" + embedded.string() + "\"" + fonts,
+        program + "--previews \"" + game.string() + "\"" + fonts}) {
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
   std::vector<std::string> written;
   for (const auto& entry : fs::recursive_directory_iterator(game)) {
     if (!entry.is_regular_file()) continue;

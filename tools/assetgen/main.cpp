@@ -2,6 +2,8 @@
 // compiles the two resources into the program, and preview pictures for reviewing the art.
 //
 //   assetgen <game folder> <generated source> <font folder>
+//   assetgen --previews <game folder> <font folder>    the previews alone, into <game
+//   folder>/preview
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -211,11 +213,17 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: assetgen <game folder> <generated source> <font folder>\n");
+    std::fprintf(stderr,
+                 "usage: assetgen <game folder> <generated source> <font folder>\n"
+                 "       assetgen --previews <game folder> <font folder>\n");
     return 2;
   }
+  // The previews are a build target of their own, off the game's path; that run writes nothing
+  // else, so that it may run beside the one that writes the data.
+  const bool previews = std::strcmp(argv[1], "--previews") == 0;
   const auto started = std::chrono::steady_clock::now();
-  const std::string dir = argv[1], source = argv[2], fontDir = argv[3];
+  const std::string dir = argv[previews ? 2 : 1], source = previews ? "" : argv[2];
+  const std::string fontDir = argv[3];
   const std::string previewDir = dir + "/preview";
   for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
     if (!Font(fontDir + "/" + f).Ok()) {
@@ -225,10 +233,10 @@ int main(int argc, char** argv) {
     }
   }
   mkdir(dir.c_str(), 0755);
-  mkdir(previewDir.c_str(), 0755);
+  if (previews) mkdir(previewDir.c_str(), 0755);
   bool ok = true;
   auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-    if (!WriteFile(dir + "/" + name, bytes)) {
+    if (!previews && !WriteFile(dir + "/" + name, bytes)) {
       std::fprintf(stderr, "assetgen: cannot write %s/%s\n", dir.c_str(), name.c_str());
       ok = false;
     }
@@ -331,14 +339,20 @@ int main(int argc, char** argv) {
   ring.channels = 2;
   ring.samples.assign(first.samples.begin(), first.samples.begin() + 300000);  // 600,000 bytes
   std::vector<uint8_t> musicWav = sound::EncodeWav(ring);
-  if (!WriteText(source, EmbeddedSource(paletteDib, musicWav) + IconSource())) {
+  if (!previews && !WriteText(source, EmbeddedSource(paletteDib, musicWav) + IconSource())) {
     std::fprintf(stderr, "assetgen: cannot write %s\n", source.c_str());
     ok = false;
   }
 
   // The desktop's icons.
-  mkdir((dir + "/icons").c_str(), 0755);
-  if (!WriteIcons(dir + "/icons")) ok = false;
+  if (!previews) {
+    mkdir((dir + "/icons").c_str(), 0755);
+    if (!WriteIcons(dir + "/icons")) ok = false;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("assetgen: data set written to %s in %.2f s\n", dir.c_str(), seconds);
+    return ok ? 0 : 1;
+  }
 
   // Previews.
   Font label(fontDir + "/DejaVuSans.ttf");
@@ -524,6 +538,6 @@ int main(int argc, char** argv) {
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("assetgen: data set written to %s in %.2f s\n", dir.c_str(), seconds);
+  std::printf("assetgen: previews written to %s in %.2f s\n", previewDir.c_str(), seconds);
   return ok ? 0 : 1;
 }
