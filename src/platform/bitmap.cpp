@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/blit.h"
 #include "platform/bmp_decode.h"
 #include "platform/display_objects.h"
 #include "platform/files.h"
@@ -329,15 +330,18 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
 
   uint8_t* pixels = surf->Pixels();
   const int pitch = surf->Pitch();
+  // Each pixel from the one under its centre, the same sampling as the surfaces' stretch.
+  const std::vector<int> columns = platform::CentreTable(srcWidth, width);
+  const std::vector<int> rows = platform::CentreTable(srcHeight, height);
   for (int dy = 0; dy < height; ++dy) {
     int64_t ty = int64_t{y} + dy;
     if (ty < 0 || ty >= surf->Height()) continue;
-    int64_t sy = srcY + (int64_t{2 * dy + 1} * srcHeight) / (2 * int64_t{height});
+    int64_t sy = int64_t{srcY} + rows[dy];
     if (sy < 0 || sy >= pic.height) continue;
     for (int dx = 0; dx < width; ++dx) {
       int64_t tx = int64_t{x} + dx;
       if (tx < 0 || tx >= surf->Width()) continue;
-      int64_t sx = srcX + (int64_t{2 * dx + 1} * srcWidth) / (2 * int64_t{width});
+      int64_t sx = int64_t{srcX} + columns[dx];
       if (sx < 0 || sx >= pic.width) continue;
       size_t at = static_cast<size_t>(sy) * pic.width + static_cast<size_t>(sx);
       uint8_t v;

@@ -234,6 +234,8 @@ class CentreSteps {
   int64_t den_, stepQ_, stepR_, q_, r_;
 };
 
+}  // namespace
+
 std::vector<int> CentreTable(int srcN, int dstN) {
   std::vector<int> t(static_cast<size_t>(std::max(dstN, 0)));
   CentreSteps steps(srcN, dstN);
@@ -241,23 +243,27 @@ std::vector<int> CentreTable(int srcN, int dstN) {
   return t;
 }
 
-}  // namespace
-
 void StretchRows(uint8_t* dst, int dstPitch, int dstW, int dstH, const uint8_t* src, int srcPitch,
                  int srcW, int srcH, bool keyed, uint8_t low, uint8_t high) {
   if (dstW <= 0 || dstH <= 0) return;
   const std::vector<int> columns = CentreTable(srcW, dstW);
+  // Each source row is stretched across once, then copied (keyed: by the vector kernel) into
+  // every destination row that shows it.
+  std::vector<uint8_t> row(static_cast<size_t>(dstW));
   CentreSteps rows(srcH, dstH);
+  int lastSy = -1;
   for (int y = 0; y < dstH; ++y) {
-    const uint8_t* s = src + static_cast<ptrdiff_t>(rows.Next()) * srcPitch;
+    const int sy = rows.Next();
+    if (sy != lastSy) {
+      const uint8_t* s = src + static_cast<ptrdiff_t>(sy) * srcPitch;
+      for (int x = 0; x < dstW; ++x) row[x] = s[columns[x]];
+      lastSy = sy;
+    }
     uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstPitch;
     if (keyed) {
-      for (int x = 0; x < dstW; ++x) {
-        const uint8_t v = s[columns[x]];
-        if (v < low || v > high) d[x] = v;
-      }
+      CopyRowsKeyRange(d, dstPitch, row.data(), dstW, dstW, 1, low, high);
     } else {
-      for (int x = 0; x < dstW; ++x) d[x] = s[columns[x]];
+      std::memcpy(d, row.data(), static_cast<size_t>(dstW));
     }
   }
 }

@@ -24,6 +24,9 @@ struct KeyedKernel {
 };
 const std::vector<KeyedKernel>& KeyedKernels();
 void FillRows(uint8_t* dst, int pitch, int width, int height, uint8_t value);
+// The source index under the centre of each of dstN destination indices, (2i + 1) srcN / 2 dstN
+// rounded down: the nearest-pixel stretches' sampling.
+std::vector<int> CentreTable(int srcN, int dstN);
 // Nearest-pixel stretch of a srcW x srcH block onto dstW x dstH, with an optional key.
 void StretchRows(uint8_t* dst, int dstPitch, int dstW, int dstH, const uint8_t* src, int srcPitch,
                  int srcW, int srcH, bool keyed, uint8_t low, uint8_t high);
