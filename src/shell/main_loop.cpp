@@ -115,8 +115,9 @@ int32_t MainLoopPass(int32_t* exitCode) {
     }
   }
 
-  // Nothing of the loop's own is due before the next frame; unlimited, every pass is one.
-  if (FrameLimit != 0) {
+  // Nothing of the loop's own is due before the next frame; unlimited, every pass is one. The
+  // title's four passes come at once, as ever, before the first frame is due.
+  if (FrameLimit != 0 && MenuDelay == 0) {
     SetLoopDeadline(LastFrameTime + FrameGapMs + 1);
   } else {
     ClearLoopDeadline();

@@ -137,6 +137,16 @@ TEST_F(MainLoopTest, WaitingForTheDeadlineKeepsThePaceWithOneIdlePassAFrameAndWa
   EXPECT_EQ(dev.NowMs(), now + 1);
 }
 
+TEST_F(MainLoopTest, WaitingForTheDeadlineTheTitleStillComesBeforeTheFirstFrame) {
+  dev.FollowDeadlines(true);
+  GameMode = ModeStill;
+  MenuDelay = 4;
+  MusicSuspended = 1;
+  for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(Pass());
+  EXPECT_EQ(GameMode, ModeMenu);
+  EXPECT_EQ(RateFrameCount, 0);
+}
+
 // The whole ring is 30 chunks; the fixture's music is 16-bit stereo at 22,050 Hz.
 constexpr uint32_t RingBytes = MusicChunkCount * MusicChunkSize;
 constexpr uint32_t RingBytesPerSecond = 22050 * 4;
