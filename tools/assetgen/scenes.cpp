@@ -194,72 +194,44 @@ float Noise32(float x, float y, int cells, int octaves, uint32_t seed) {
 Color BandSky(float y) {
   static const std::vector<std::pair<float, Color>> sky = {
       {0, Rgb(16, 12, 50)},      {90, Rgb(34, 22, 80)},     {170, Rgb(70, 34, 108)},
-      {228, Rgb(132, 54, 122)},  {262, Rgb(190, 80, 118)},  {290, Rgb(222, 108, 106)},
-      {306, Rgb(236, 136, 108)}, {316, Rgb(244, 166, 124)}, {320, Rgb(248, 184, 142)}};
+      {228, Rgb(132, 54, 122)},  {262, Rgb(184, 76, 116)},  {290, Rgb(206, 96, 104)},
+      {306, Rgb(218, 118, 104)}, {316, Rgb(230, 144, 116)}, {320, Rgb(236, 160, 128)}};
   return Ramp(sky, y);
 }
 
-// A cloud streak: a long horizontal layer lit from below by the low sun. `near` (0 far .. 1
-// near) sets its darkness, contrast and the size of its detail.
-struct Streak {
-  float y, half;  // centre row and half thickness
-  float wobble;   // how far the centre line wanders up and down
-  int k;          // waviness: the lowest harmonic across 32 pixels
-  float near;
-  uint32_t seed;
-};
-
-// Streaky noise: a few cells across 32 pixels in x whatever the octave, finer and finer in y, so
-// its grain runs horizontally.
-float Grain32(float x, float y, int cells, int octaves, uint32_t seed) {
-  float sum = 0, amp = 0.5f, norm = 0;
-  for (int o = 0; o < octaves; ++o) {
-    sum +=
-        amp * ValueNoise(x * cells / kBandPeriod, y, cells, seed + static_cast<uint32_t>(o) * 7u);
-    norm += amp;
-    amp *= 0.55f;
-    y *= 2;
-    if (o == 1) cells *= 2;
+// Cloud fragments, lit from below by the sun under the horizon. Band 0 is overhead and the
+// nearest (it slides fastest): its fragments are few, large and dark; toward the horizon they
+// grow smaller, paler and more numerous. Each stays inside its band (neighbouring bands slide
+// apart) and is measured round the 32-pixel repeat, so it wraps without a seam.
+Color SkyFragments(int band, float x, float y, Color sky) {
+  const float top = 32.0f * band;
+  const float near = 1 - band / 8.0f;
+  const int count = 1 + (band >= 3) + (band >= 6);
+  for (int i = 0; i < count; ++i) {
+    const uint32_t seed = static_cast<uint32_t>(band * 8 + i);
+    const float len = (5 + 10 * near) * (0.75f + 0.5f * Hash01(seed, 401));
+    const float half = (1.4f + 4.2f * near) * (0.8f + 0.4f * Hash01(seed, 403));
+    const float cx = kBandPeriod * Hash01(seed, 405);
+    const float room = 32 - 2 * 1.35f * half - 4;
+    const float cy = top + 2 + 1.35f * half + room * Hash01(seed, 407);
+    float dx = std::fmod(x - cx + 48.0f, kBandPeriod) - 16;  // -16..16 round the repeat
+    // Billows on top, a flatter base; the outline wobbles so the fragments are not pills.
+    const float ph = Hash01(seed, 409);
+    float bump =
+        std::fabs(Sine32(x, 2 + band % 2, ph)) * 0.6f + 0.4f * Noise32(x, seed, 4, 2, seed);
+    float hy = (y - cy) / (y < cy ? half * (0.75f + 0.6f * bump) : half * 0.7f);
+    float v = (dx / len) * (dx / len) + hy * hy;
+    float density = 1 - Smooth(0.55f, 1.0f, v);
+    if (density <= 0) continue;
+    // Shadowed tops, a glowing underside.
+    float t = Clamp01(0.5f + 0.5f * (y - cy) / half);
+    Color shade = Mix(Rgb(54, 28, 84), Mix(sky, Rgb(150, 90, 140), 0.3f), 1 - near);
+    Color body = Mix(Rgb(108, 52, 110), Mix(sky, Rgb(220, 140, 150), 0.35f), 1 - near);
+    Color rim = Mix(Rgb(250, 170, 130), Rgb(220, 110, 100), near);
+    Color col = t < 0.6f ? Mix(shade, body, t / 0.6f) : Mix(body, rim, Smooth(0.6f, 1.0f, t));
+    sky = Mix(sky, col, density * (0.65f + 0.35f * near));
   }
-  return sum / norm;
-}
-
-Color DrawStreak(Color sky, const Streak& s, float x, float y, float bandTop) {
-  const float ph1 = Hash01(s.seed, 1), ph2 = Hash01(s.seed, 2);
-  const float kf = static_cast<float>(s.k);
-  float centre = s.y + s.wobble * (0.65f * Sine32(x, kf, ph1) + 0.35f * Sine32(x, 2 * kf + 1, ph2));
-  // Thickness swells and thins along the streak; tops billow, bottoms stay flatter.
-  float swell = 0.75f + 0.4f * Noise32(x, s.seed * 0.13f, 2 * s.k, 2, s.seed);
-  float v = (y - centre) / (s.half * swell);
-  if (v < 0) {
-    // Rounded billows along the top, two or three sizes mixed.
-    float b1 = std::fabs(Sine32(x, kf, ph2)), b2 = std::fabs(Sine32(x, kf + 1, ph1));
-    float billow = 0.65f * b1 * (2 - b1) + 0.35f * b2 * (2 - b2);
-    v /= 0.72f + 0.4f * billow;
-  } else {
-    v /= 0.85f + 0.15f * Sine32(x, kf + 1, ph2);
-  }
-  // Layered grain inside the cloud: long in x, a pixel or two in y.
-  float grain = Grain32(x, (y - bandTop) / (1.5f + 2.0f * s.near), 2 * s.k, 3, s.seed + 9);
-  float density = 1 - Smooth(0.9f, 1.0f, std::fabs(v) + 0.06f * (grain - 0.5f));
-  // Kept clear of the band's edges (the top band's upper edge is the world's).
-  if (bandTop > 0) density *= Smooth(bandTop, bandTop + 2.5f, y);
-  density *= 1 - Smooth(bandTop + 29.5f, bandTop + 32, y);
-  if (density <= 0) return sky;
-  // The sun is below the horizon: undersides glow, tops fall into shadow. Near clouds are
-  // darker and more contrasted, far ones pale and close to the sky behind them.
-  // Shading runs in rows, not along the billows, so that they stay crisp silhouettes.
-  float t = v < 0 ? std::max(0.0f, 0.5f + 0.5f * (y - centre) / s.half) : 0.5f + 0.5f * v;
-  t = Clamp01(t + 0.22f * (grain - 0.5f));
-  Color shade = Mix(Rgb(80, 42, 106), Mix(sky, Rgb(214, 130, 150), 0.25f), 1 - s.near);
-  Color body = Mix(Rgb(146, 66, 120), Mix(sky, Rgb(240, 160, 150), 0.4f), 1 - s.near);
-  Color rim = Mix(Rgb(255, 196, 150), Rgb(255, 138, 96), s.near);
-  Color gold = Rgb(255, 222, 168);
-  Color col = t < 0.45f   ? Mix(shade, body, Smooth(0.0f, 0.45f, t))
-              : t < 0.82f ? Mix(body, rim, Smooth(0.45f, 0.82f, t))
-                          : Mix(rim, gold, Smooth(0.82f, 1.0f, t));
-  col = Mix(col, sky, 0.3f * (1 - s.near));  // haze
-  return Mix(sky, col, density * (0.75f + 0.25f * s.near));
+  return sky;
 }
 
 // The far shore: a low range and a city line standing on the horizon (row 319), one 32-pixel
@@ -316,7 +288,7 @@ Color HorizonSky(float x, float y) {
 
 Color SeaBase(float y) {
   static const std::vector<std::pair<float, Color>> sea = {
-      {320, Rgb(232, 150, 128)}, {352, Rgb(168, 90, 122)}, {410, Rgb(102, 56, 114)},
+      {320, Rgb(212, 130, 122)}, {352, Rgb(160, 84, 120)}, {410, Rgb(102, 56, 114)},
       {480, Rgb(52, 38, 96)},    {560, Rgb(24, 28, 72)},   {639, Rgb(8, 14, 44)}};
   return Ramp(sea, y);
 }
@@ -397,45 +369,21 @@ Color Waves(int band, float x, float y) {
   return Scale(col, 0.95f + 0.1f * rip);
 }
 
-// The cloud streaks of the nine sky bands above the horizon, nearest (fastest) first.
-const std::vector<Streak>& SkyStreaks() {
-  static const std::vector<Streak> streaks = {
-      // Band 0: the underside of a heavy bank overhead.
-      {-6, 20, 2.0f, 1, 1.0f, 301},
-      // Band 1: a thick, dark streak.
-      {46, 12.0f, 2.5f, 1, 0.92f, 303},
-      // Band 3: a long bar.
-      {110, 9.0f, 2.0f, 1, 0.72f, 309},
-      // Band 4: a thin one.
-      {146, 3.5f, 1.2f, 2, 0.56f, 311},
-      // Band 6: a pale bar.
-      {206, 6.0f, 1.2f, 2, 0.33f, 317},
-      // Band 8: a thread of light just above the glow.
-      {272, 2.0f, 0.6f, 3, 0.1f, 325},
-  };
-  return streaks;
-}
-
 }  // namespace
 
-// Every band is one tile repeated across the screen, so any shape along x shows as a 32-pixel
-// wallpaper. The bands are drawn with their streaks, shore and waves and then each row is
-// averaged across x: what remains varies only from row to row, soft horizontal layers that
-// slide at their own speeds without a visible repeat.
+// Every band is one tile repeated across the screen and sliding at its own rate, so what is
+// drawn in it repeats every 32 pixels: cloud fragments in the sky, crests and glints on the sea,
+// denser toward the horizon and larger toward the viewer, so that the slide reads as depth.
 Canvas BandColumn() {
   Canvas c(32, 640);
   for (int y = 0; y < 640; ++y) {
     const int band = y / 32;
     const float fy = y + 0.5f;
-    Color sum{0, 0, 0, 0};
     for (int x = 0; x < 32; ++x) {
       const float fx = x + 0.5f;
       Color col;
       if (band <= 8) {
-        col = BandSky(fy);
-        for (const Streak& s : SkyStreaks())
-          if (static_cast<int>(std::max(s.y, 0.0f)) / 32 == band)
-            col = DrawStreak(col, s, fx, fy, 32.0f * band);
+        col = SkyFragments(band, fx, fy, BandSky(fy));
       } else if (band == 9) {
         col = HorizonSky(fx, fy);
       } else if (band == 10) {
@@ -443,9 +391,8 @@ Canvas BandColumn() {
       } else {
         col = Waves(band, fx, fy);
       }
-      sum = {sum.r + col.r / 32, sum.g + col.g / 32, sum.b + col.b / 32, 1};
+      c.Set(x, y, Opaque(col));
     }
-    for (int x = 0; x < 32; ++x) c.Set(x, y, Opaque(sum));
   }
   return c;
 }

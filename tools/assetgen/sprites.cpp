@@ -76,37 +76,49 @@ Color FireColor(float t) {
   return Mix(stops[i], stops[i + 1], t - i);
 }
 
-// The ship, drawn at any scale (the title picture shows it large).
+// The ship, drawn at any scale (the title picture shows it large). Its colour is gold: brighter
+// and more saturated than any enemy and lighter than every band of sky, sea and ground it flies
+// over, inside a full dark rim; the engine burns white-hot behind it.
 Canvas ShipAt(float s) {
   int w = static_cast<int>(48 * s), h = static_cast<int>(32 * s);
   Canvas c(w, h);
   auto P = [&](std::vector<Vec> p) { return Scaled(std::move(p), s); };
-  // Exhaust.
-  Glow(c, 4 * s, 16.5f * s, 7 * s, Rgb(255, 140, 40), 0.9f);
-  FillCapsule(c, {1 * s, 16.5f * s}, {7 * s, 16.5f * s}, 1.6f * s, Rgb(255, 240, 170));
+  const Color goldTop = Rgb(255, 250, 210), gold = Rgb(255, 230, 70), goldLow = Rgb(255, 198, 36);
+  auto goldGrad = [&](float y0, float y1) {
+    return [=](float, float y) {
+      float t = Clamp01((y - y0) / (y1 - y0));
+      return t < 0.35f ? Mix(goldTop, gold, t / 0.35f) : Mix(gold, goldLow, (t - 0.35f) / 0.65f);
+    };
+  };
   // Tail fin.
-  FillPolygon(c, P({{5, 14}, {14, 12.5f}, {10, 3}, {5, 3}}),
-              VGrad(Rgb(230, 70, 60), Rgb(110, 20, 30), 3 * s, 14 * s));
+  FillPolygon(c, P({{4, 13}, {15, 11.5f}, {11, 2.5f}, {4, 2.5f}}), goldGrad(2.5f * s, 13 * s));
   // Lower wing, behind the hull.
-  FillPolygon(c, P({{12, 19}, {31, 19}, {22, 28.5f}, {14, 29.5f}, {9, 28}}),
-              VGrad(Rgb(170, 180, 200), Rgb(60, 66, 90), 19 * s, 29 * s));
-  FillPolygon(c, P({{11, 26.5f}, {23, 26.5f}, {22, 28.5f}, {14, 29.5f}, {9, 28}}),
-              Solid(Rgb(200, 40, 40)));
+  FillPolygon(c, P({{10, 19}, {33, 19}, {23, 29}, {13, 29.5f}, {7, 27.5f}}),
+              goldGrad(19 * s, 29.5f * s));
   // Hull.
-  FillPolygon(
-      c, P({{5, 12}, {20, 10}, {33, 10}, {42, 13}, {47.5f, 17}, {42, 19.5f}, {28, 21.5f}, {5, 21}}),
-      Metal(Rgb(170, 180, 200), 10 * s, 21.5f * s));
-  FillPolygon(c, P({{8, 16.2f}, {39, 16.2f}, {45, 17.4f}, {39, 18.2f}, {8, 18.2f}}),
-              VGrad(Rgb(240, 70, 60), Rgb(150, 20, 30), 16 * s, 18.2f * s));
-  // Engine housing.
-  FillEllipse(c, 7 * s, 16.5f * s, 3.5f * s, 4.2f * s, Metal(Rgb(110, 110, 125), 12 * s, 21 * s));
-  FillEllipse(c, 5.2f * s, 16.5f * s, 1.5f * s, 2.5f * s, Solid(Rgb(255, 200, 120)));
+  FillPolygon(c,
+              P({{3, 11},
+                 {20, 8.5f},
+                 {34, 8.5f},
+                 {43, 12},
+                 {47.5f, 16.5f},
+                 {43, 20},
+                 {28, 22.5f},
+                 {3, 22}}),
+              goldGrad(8.5f * s, 22.5f * s));
+  // The identity stripe along the hull and the wing's edge.
+  FillPolygon(c, P({{6, 16}, {40, 16}, {46, 16.8f}, {40, 17.6f}, {6, 17.6f}}),
+              Solid(Rgb(255, 120, 36)));
+  FillPolygon(c, P({{9, 26.5f}, {25, 26.5f}, {23, 29}, {13, 29.5f}, {7, 27.5f}}),
+              Solid(Rgb(255, 150, 40)));
   // Canopy.
-  FillEllipse(c, 31 * s, 12.6f * s, 6.5f * s, 3 * s,
-              VGrad(Rgb(150, 235, 255), Rgb(20, 60, 150), 9.6f * s, 15.6f * s));
-  FillEllipse(c, 30 * s, 11.6f * s, 2.8f * s, 0.9f * s, Solid(Rgb(255, 255, 255, 0.9f)));
-  // Nose light.
-  Glow(c, 46 * s, 17 * s, 2.5f * s, Rgb(120, 220, 255), 0.6f);
+  FillEllipse(c, 31 * s, 11.8f * s, 6.5f * s, 2.9f * s,
+              VGrad(Rgb(220, 252, 255), Rgb(70, 190, 250), 8.9f * s, 14.7f * s));
+  FillEllipse(c, 30 * s, 10.8f * s, 2.8f * s, 0.9f * s, Solid(Rgb(255, 255, 255)));
+  Outline(c, Rgb(44, 22, 6));
+  // The engine's glow over the rim at the tail, and its white-hot core.
+  Glow(c, 3 * s, 16.8f * s, 6 * s, Rgb(255, 170, 60), 1.0f);
+  FillCapsule(c, {1.2f * s, 16.8f * s}, {5 * s, 16.8f * s}, 1.5f * s, Rgb(255, 250, 215));
   return c;
 }
 
