@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace sound {
@@ -106,9 +108,9 @@ struct Svf {
 // squeezed so that a busy moment still leaves room. Peaks as fractions of full scale.
 constexpr float kMixHeadroom = 1.0f;
 constexpr float kQuiet = 0.12f, kSoft = 0.14f, kAlert = 0.17f, kBoom = 0.3f, kMusic = 0.35f;
-// Explosions come in salvos (a wave shot down, the ship's own death), several in one frame: each
-// gives up level so that a salvo over the music still fits, and the rare city blast stands out.
-constexpr float kBang = 0.18f;
+// The effects heard most are set by their loudest 400 ms instead (LUFS, momentary): the shot
+// well under the music, the explosion over it, the wave alert softer than both.
+constexpr float kShotLoudness = -28, kBangLoudness = -18, kAlertLoudness = -26;
 
 // Remove DC, fade the ends so nothing clicks, scale the peak to `peak` (before the headroom).
 // `drive` above 0 saturates softly first, for sounds that should be dense and loud.
@@ -161,6 +163,59 @@ Pcm Finish(std::vector<float> x, float peak, int channels = 1, float drive = 0) 
   return out;
 }
 
+// The loudest 400 ms of a mono sound, in LUFS: K-weighted (the two filters of EBU R128, worked
+// out for our rate) mean square over windows stepped by 10 ms.
+float MomentaryMax(const std::vector<float>& x) {
+  struct Biquad {
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double Run(double in) {
+      double out = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1, x1 = in, y2 = y1, y1 = out;
+      return out;
+    }
+  };
+  double k = std::tan(kPi * 1681.974450955533 / kRate), q = 0.7071752369554196;
+  const double vh = std::pow(10.0, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
+  double a0 = 1 + k / q + k * k;
+  Biquad shelf{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0,
+               (vh - vb * k / q + k * k) / a0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+  k = std::tan(kPi * 38.13547087602444 / kRate);
+  q = 0.5003270373238773;
+  a0 = 1 + k / q + k * k;
+  Biquad highPass{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+  const size_t win = kRate * 4 / 10, step = kRate / 100;
+  std::vector<double> sq(x.size() + win);  // silence after, so the window takes the end whole
+  for (size_t i = 0; i < x.size(); ++i) {
+    double y = highPass.Run(shelf.Run(x[i]));
+    sq[i] = y * y;
+  }
+  double best = 1e-20;
+  for (size_t at = 0; at + win <= sq.size(); at += step) {
+    double sum = 0;
+    for (size_t i = at; i < at + win; ++i) sum += sq[i];
+    best = std::max(best, sum / win);
+  }
+  return static_cast<float>(-0.691 + 10 * std::log10(best));
+}
+
+// Finish, then set the level by loudness instead of peak: `lufs` for the loudest 400 ms.
+Pcm FinishLoud(std::vector<float> x, float lufs, float drive = 0) {
+  Pcm p = Finish(std::move(x), 0.25f, 1, drive);
+  std::vector<float> f(p.samples.begin(), p.samples.end());
+  for (float& v : f) v /= 32768.0f;
+  const float gain = std::pow(10.0f, (lufs - MomentaryMax(f)) / 20);
+  float peak = 0;
+  for (float& v : f) peak = std::max(peak, std::fabs(v *= gain));
+  if (peak > 0.7f) {
+    std::fprintf(stderr, "assetgen: a sound at %.1f LUFS would peak at %.2f of full scale\n", lufs,
+                 peak);
+    std::exit(1);
+  }
+  for (size_t i = 0; i < f.size(); ++i)
+    p.samples[i] = static_cast<int16_t>(std::lround(f[i] * 32767.0f));
+  return p;
+}
+
 std::vector<float> Render(float seconds, const std::function<float(float t, int i)>& f) {
   std::vector<float> v(static_cast<size_t>(seconds * kRate));
   for (size_t i = 0; i < v.size(); ++i) v[i] = f(i * kDt, static_cast<int>(i));
@@ -169,46 +224,56 @@ std::vector<float> Render(float seconds, const std::function<float(float t, int 
 
 // --- Effects --------------------------------------------------------------------------------
 
-// Fired every 155 ms while the key is held, so it must stay short and soft: a puff of noise
-// whose colour falls, over a low thump, with hardly any pitch to form a tone across shots.
+// Fired every 155 ms while the key is held, and the letter sound of the big messages: a short
+// tonal zap, a click of noise on the attack and a pitch that falls an octave and a half.
 Pcm ShipShot() {
-  Osc o;
+  Osc a, b;
   Noise n(1);
-  Svf bp, lp;
-  return Finish(Render(0.11f,
-                       [&](float t, int) {
-                         bp.Run(n.Next(), 2600 * std::exp(-t * 18) + 500, 0.9f);
-                         lp.Run(bp.band, 3000, 0.7f);
-                         float thump = o.Sine(190 * std::exp(-t * 14) + 70) * std::exp(-t * 45);
-                         float env = std::exp(-t * 32) * std::min(1.0f, t * 900);
-                         return lp.low * env * 1.3f + thump * 0.5f;
-                       }),
-                kQuiet);
+  Svf hp, lp;
+  return FinishLoud(Render(0.095f,
+                           [&](float t, int) {
+                             float hz = 520 + 1280 * std::exp(-t * 38);
+                             float tone =
+                                 a.Square(hz, 0.3f) * 0.55f + b.Triangle(hz * 0.5f) * 0.45f;
+                             lp.Run(tone, 1200 + 5000 * std::exp(-t * 30), 0.8f);
+                             hp.Run(n.Next(), 2500, 0.7f);
+                             float click = hp.high * std::exp(-t * 400) * 0.8f;
+                             float env = std::exp(-t * 26) * std::min(1.0f, t * 4000);
+                             return lp.low * env + click;
+                           }),
+                    kShotLoudness);
 }
 
-Pcm ExplosionSound(float seconds, float rumble, uint32_t seed, float peak, float drive) {
+Pcm ExplosionSound(float seconds, float rumble, uint32_t seed, float level, float drive,
+                   bool byLoudness) {
   Noise n(seed);
   Svf lp, lp2;
-  Osc thump, tone;
+  Osc thump, tone, rumbleOsc;
   float crackle = 0;
   Noise c(seed + 7);
-  return Finish(
-      Render(seconds,
-             [&](float t, int) {
-               float cut = 120 + 2800 * std::exp(-t * 5 / rumble);
-               lp.Run(n.Next(), cut, 0.9f);
-               lp2.Run(lp.low, cut * 1.2f, 0.7f);
-               float env = std::exp(-t * 3.2f / rumble) * std::min(1.0f, t * 300);
-               float th = thump.Sine(30 + 90 * std::exp(-t * 12)) * std::exp(-t * 6 / rumble);
-               if (c.Next() > 0.996f - 0.004f * std::exp(-t * 4)) crackle = 1;
-               crackle *= 0.93f;
-               float body = lp2.low * 2.2f + th * 0.9f + crackle * c.Next() * 0.4f * env;
-               float sad = rumble > 1.2f ? tone.Triangle(620 * std::exp(-t * 1.4f)) * 0.5f *
-                                               std::exp(-t * 1.8f) * std::min(1.0f, t * 20)
-                                         : 0;
-               return body * env + sad;
-             }),
-      peak, 1, drive);
+  std::vector<float> v = Render(seconds, [&](float t, int) {
+    float cut = 120 + 2800 * std::exp(-t * 5 / rumble);
+    lp.Run(n.Next(), cut, 0.9f);
+    lp2.Run(lp.low, cut * 1.2f, 0.7f);
+    float env = std::exp(-t * 3.2f / rumble) * std::min(1.0f, t * 300);
+    float th = thump.Sine(30 + 90 * std::exp(-t * 12)) * std::exp(-t * 6 / rumble);
+    if (c.Next() > 0.996f - 0.004f * std::exp(-t * 4)) crackle = 1;
+    crackle *= 0.93f;
+    // A hard crack on the attack.
+    float crack = c.Next() * std::exp(-t * 90) * 1.2f;
+    float body = lp2.low * 2.2f + th * 0.9f + crackle * c.Next() * 0.4f * env + crack;
+    float sad = rumble > 1.4f ? tone.Triangle(620 * std::exp(-t * 1.4f)) * 0.5f *
+                                    std::exp(-t * 1.8f) * std::min(1.0f, t * 20)
+                              : 0;
+    // The long low tail: a sub rumble that outlasts the noise.
+    float tail = rumbleOsc.Sine(42 + 10 * std::exp(-t * 3)) * std::exp(-t * 2.2f / rumble) *
+                 std::min(1.0f, t * 60) * 0.5f;
+    // Dies away over its last 0.4 s rather than being cut by the end's short fade.
+    float out = std::min(1.0f, (seconds - t) / 0.4f);
+    return (body * env + sad + tail) * out * out;
+  });
+  return byLoudness ? FinishLoud(std::move(v), level, drive)
+                    : Finish(std::move(v), level, 1, drive);
 }
 
 Pcm LockOn() {
@@ -216,14 +281,10 @@ Pcm LockOn() {
   float env = 0;
   return Finish(Render(0.7f,
                        [&](float t, int) {
-                         // beep-beep-beeeep
-                         float hz = 1320, g = 0;
-                         if (t < 0.09f || (t > 0.14f && t < 0.23f))
+                         // beep-beep-beeeep; the last one keeps its pitch as it dies away.
+                         float hz = t > 0.28f ? 1760 : 1320, g = 0;
+                         if (t < 0.09f || (t > 0.14f && t < 0.23f) || (t > 0.28f && t < 0.62f))
                            g = 1;
-                         else if (t > 0.28f && t < 0.62f) {
-                           g = 1;
-                           hz = 1760;
-                         }
                          float s =
                              std::tanh(2 * o.Sine(hz)) + 0.2f * std::sin(2 * kPi * hz * 2 * t);
                          env += (g - env) * 0.004f;  // soft gate: no clicks between beeps
@@ -263,19 +324,30 @@ Pcm EnemyShot() {
                 kQuiet);
 }
 
-// A pair of bombs is dropped every 0.62 s of a run: the whistle ends well before the next one.
+// A pair of bombs is dropped every 0.62 s of a run: the whistle falls for the 12 frames the
+// bombs fall, then they land on the city with a muffled thud, all well before the next pair.
 Pcm BombsFalling() {
-  Osc o;
+  Osc o, thud;
   Noise n(5);
-  Svf bp;
-  return Finish(Render(0.46f,
+  Svf bp, low;
+  constexpr float kLand = 0.37f;
+  return Finish(Render(0.58f,
                        [&](float t, int) {
                          float hz = 1900 * std::exp(-t * 1.5f);
                          float vib = 1 + 0.008f * std::sin(2 * kPi * 9 * t);
                          float s = o.Sine(hz * vib);
                          bp.Run(n.Next(), hz, 4);
-                         float env = std::min(1.0f, t * 20) * (1 - Clamp(t - 0.16f));
-                         return (s * 0.8f + bp.band * 0.4f) * env;
+                         float env = std::min(1.0f, t * 20) * (1 - Clamp(t - 0.08f));
+                         float whistle = (s * 0.8f + bp.band * 0.4f) * env *
+                                         (t < kLand ? 1.0f : std::exp(-(t - kLand) * 60));
+                         float impact = 0;
+                         if (t >= kLand) {
+                           float u = t - kLand;
+                           low.Run(n.Next(), 220 + 300 * std::exp(-u * 30), 0.8f);
+                           impact = (low.low * 2.4f + thud.Sine(55 + 60 * std::exp(-u * 25))) *
+                                    std::exp(-u * 16) * std::min(1.0f, u * 800);
+                         }
+                         return whistle + impact;
                        }),
                 kSoft);
 }
@@ -294,25 +366,22 @@ Pcm HitSpark() {
                 kQuiet);
 }
 
-// A two-tone klaxon, high-low three times: a warning, not a reward.
+// A short two-note call, high then low, under half a second: it comes every few seconds, so it
+// warns without nagging.
 Pcm WaveAlert() {
   Osc a, b;
-  Svf lp, hp;
-  float hz = 0;
-  return Finish(Render(1.05f,
-                       [&](float t, int) {
-                         const float step = 0.175f;
-                         int k = static_cast<int>(t / step);
-                         float want = k % 2 ? 440.0f : 587.0f;
-                         hz = hz == 0 ? want : hz + (want - hz) * 0.02f;  // a short glide
-                         float s = a.Saw(hz) * 0.55f + b.Square(hz * 1.503f) * 0.35f;
-                         lp.Run(s, 2200, 1.2f);
-                         hp.Run(lp.low, 250, 0.7f);
-                         float gate = std::fmod(t, step) < step - 0.02f ? 1.0f : 0.6f;
-                         float tail = std::min(1.0f, (1.05f - t) / 0.08f);
-                         return std::tanh(hp.high * 2.0f) * gate * tail;
-                       }),
-                kAlert);
+  Svf lp;
+  return FinishLoud(Render(0.46f,
+                           [&](float t, int) {
+                             const bool second = t >= 0.2f;
+                             const float hz = second ? 622.25f : 830.6f;
+                             const float local = second ? t - 0.2f : t;
+                             float s = a.Triangle(hz) * 0.7f + b.Square(hz * 2, 0.5f) * 0.12f;
+                             lp.Run(s, 2400, 0.7f);
+                             float env = std::min(1.0f, local * 300) * std::exp(-local * 9);
+                             return lp.low * env;
+                           }),
+                    kAlertLoudness);
 }
 
 Pcm JammerAlert() {
@@ -340,7 +409,7 @@ Pcm Effect(int id) {
     case 1:
       return ShipShot();
     case 2:
-      return ExplosionSound(0.95f, 1.0f, 21, kBang, 3.0f);
+      return ExplosionSound(1.5f, 1.25f, 21, kBangLoudness, 5.0f, true);
     case 3:
       return LockOn();
     case 4:
@@ -354,7 +423,7 @@ Pcm Effect(int id) {
     case 8:
       return WaveAlert();
     case 9:
-      return ExplosionSound(1.5f, 1.6f, 37, kBoom, 4.5f);
+      return ExplosionSound(1.5f, 1.6f, 37, kBoom, 4.5f, false);
     default:
       return JammerAlert();
   }
