@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace sound {
@@ -438,39 +439,25 @@ constexpr int StepFor(int bpm) {
   return (kRate * 60 + bpm * 2) / (bpm * 4);
 }
 
-enum Note : int {
-  R = -1,  // rest
-  H = 0,   // hold the note before
-  E4 = 64,
-  F4,
-  Fs4,
-  G4,
-  Gs4,
-  A4,
-  As4,
-  B4,
-  C5,
-  Cs5,
-  D5,
-  Ds5,
-  E5,
-  F5,
-  Fs5,
-  G5,
-  Gs5,
-  A5,
-  As5,
-  B5,
-  C6
-};
+constexpr int kRest = -1, kHold = 0;  // in a bar's eight lead slots, besides MIDI notes
 
 struct Chord {
-  int bass;    // bass root, E2..D3
-  int pad[3];  // triad voicing
+  int bass;    // bass root, E2..D#3
+  int pad[3];  // triad voicing, G3 and up
 };
 
-const Chord kAm{45, {57, 60, 64}}, kF{41, {57, 60, 65}}, kC{48, {55, 60, 64}}, kG{43, {55, 59, 62}},
-    kDm{50, {57, 62, 65}}, kE{40, {56, 59, 64}}, kEm{40, {55, 59, 64}};
+enum Quality { kMajor, kMinor, kSus4, kMinor7, kMajor7, kAdd9 };
+
+// A chord on a pitch class (C = 0) in three notes: a triad, or a seventh or an added ninth in
+// place of the fifth; the bass in E2..D#3, the pad's notes each from G3 up.
+Chord Triad(int root, Quality q) {
+  static const int kTones[][2] = {{4, 7}, {3, 7}, {5, 7}, {3, 10}, {4, 11}, {2, 7}};
+  Chord c{40 + (root - 4 + 12) % 12, {}};
+  const int pcs[3] = {root, (root + kTones[q][0]) % 12, (root + kTones[q][1]) % 12};
+  for (int k = 0; k < 3; ++k) c.pad[k] = 55 + (pcs[k] - 7 + 12) % 12;
+  std::sort(c.pad, c.pad + 3);
+  return c;
+}
 
 // A drum kit: kick pitch and decay, snare body and noise, hats.
 struct Kit {
@@ -479,24 +466,103 @@ struct Kit {
   float hatCut, hatDecay;
 };
 
+// Lead instruments.
+enum Voice { kPulse, kBell, kBrass, kFlute };
+// Drum patterns.
+enum Drums { kStraight, kDriving, kHalfTime, kSparse, kFourFloor };
+// Bass patterns.
+enum Bass { kEighths, kPumping, kLong, kOctaves };
+
+// One bar: its chord, its feel and its eight lead slots (eighths).
+struct Bar {
+  Chord chord;
+  Drums drums;
+  Bass bass;
+  Voice voice;
+  float energy;  // 1 full; below 1 a quieter stretch
+  bool arp;      // an arpeggio of the chord in sixteenths
+  int lead[8];
+};
+
 struct Song {
   int step;  // sixteenth, samples
   Kit kit;
-  std::vector<Chord> chords;           // one per bar
-  std::vector<std::vector<int>> lead;  // eight eighths per bar, empty = no lead
-  std::vector<float> energy;           // per bar: 1 full, below 1 a quieter section
-  int drumStyle;                       // 0 straight, 1 driving, 2 half time
-  int bassStyle;
-  float leadWidth;
+  float pulseWidth;
+  int fill;      // drum fill every this many bars
+  float tone;    // a low pass over the whole track (Hz), 0 for none
+  float lowCut;  // a high pass over the whole track (Hz), 0 for none
+  std::vector<Bar> bars;
 };
+
+// A stretch of a song with one feel: its chords (one a bar), how the lead moves over them.
+struct Section {
+  std::vector<Chord> chords;
+  Drums drums;
+  Bass bass;
+  Voice voice;
+  float energy;
+  bool arp;
+  const char* rhythm;  // eight slots: 'x' a note, '-' held, '.' rest; one pattern per bar, cycled
+  int low, high;       // the lead's range (MIDI)
+  uint32_t seed;
+};
+
+// Appends a section: the lead is drawn from the key's scale, landing on a chord tone at every
+// note that starts a half bar and moving by steps (now and then a leap) in between; the seed
+// makes every section's tune its own.
+void AddSection(Song& song, const Section& s, const std::vector<int>& scale) {
+  uint32_t r = s.seed * 2654435761u + 97u;
+  auto next = [&r]() {
+    r ^= r << 13;
+    r ^= r >> 17;
+    r ^= r << 5;
+    return r;
+  };
+  std::vector<int> notes;
+  for (int m = s.low; m <= s.high; ++m)
+    if (std::find(scale.begin(), scale.end(), m % 12) != scale.end()) notes.push_back(m);
+  int at = static_cast<int>(notes.size() / 2);
+  const size_t patterns = std::strlen(s.rhythm) / 8;
+  for (size_t b = 0; b < s.chords.size(); ++b) {
+    Bar bar{s.chords[b], s.drums, s.bass, s.voice, s.energy, s.arp, {}};
+    const char* rh = s.rhythm + 8 * (b % patterns);
+    for (int e = 0; e < 8; ++e) {
+      if (rh[e] == '-') {
+        bar.lead[e] = kHold;
+        continue;
+      }
+      if (rh[e] == '.') {
+        bar.lead[e] = kRest;
+        continue;
+      }
+      if (e % 4 == 0) {
+        // The chord tone nearest the line so far.
+        int best = at, dist = 1000;
+        for (int i = 0; i < static_cast<int>(notes.size()); ++i)
+          for (int k = 0; k < 3; ++k)
+            if (notes[i] % 12 == bar.chord.pad[k] % 12 && std::abs(i - at) < dist) {
+              dist = std::abs(i - at);
+              best = i;
+            }
+        at = best;
+      } else {
+        const uint32_t v = next() % 10;
+        const int move = v < 3 ? 1 : (v < 6 ? -1 : (v < 8 ? 2 : -2)) * (v == 9 ? 2 : 1);
+        at = std::clamp(at + move, 0, static_cast<int>(notes.size()) - 1);
+      }
+      bar.lead[e] = notes[static_cast<size_t>(at)];
+    }
+    song.bars.push_back(bar);
+  }
+}
 
 struct Mix {
   std::vector<float> l, r;
   explicit Mix(size_t n) : l(n), r(n) {}
   void Add(size_t i, float v, float pan) {
     if (i >= l.size()) return;
-    l[i] += v * (1 - pan) * 1.4142f * 0.7071f;
-    r[i] += v * (1 + pan) * 1.4142f * 0.7071f;
+    l[i] += v * (1 - pan);
+    r[i] += v * (1 + pan);
   }
 };
 
@@ -551,19 +617,52 @@ void BassNote(Mix& m, size_t at, int len, int midi, float bright) {
   }
 }
 
-void LeadNote(std::vector<float>& out, size_t at, int len, int midi, float width, float level) {
-  Osc a, b;
+// One lead note in the given voice: a pulse with a saw an octave's hair apart (the bright
+// arcade lead), an FM bell, a brassy stack of detuned saws, or a breathy flute.
+void LeadNote(std::vector<float>& out, size_t at, int len, int midi, Voice voice, float width,
+              float level, uint32_t seed) {
+  Osc a, b, c, mod;
   Svf f;
+  Noise breath(seed);
   float hz = MidiHz(static_cast<float>(midi));
-  int total = len + kRate / 10;
+  int total = len + kRate / (voice == kBell ? 3 : 10);
   for (int i = 0; i < total && at + i < out.size(); ++i) {
     float t = i * kDt;
     float vib = 1 + 0.005f * std::sin(2 * kPi * 5.5f * t) * Clamp01(t * 4 - 0.6f);
-    float s = a.Square(hz * vib, width) * 0.6f + b.Saw(hz * vib * 1.004f) * 0.4f;
-    f.Run(s, 900 + 2600 * std::exp(-t * 6), 1.0f);
-    float env = std::min(1.0f, t * 300) * (0.75f + 0.25f * std::exp(-t * 5));
-    if (i >= len) env *= std::exp(-(i - len) * kDt * 30);
-    out[at + i] += f.low * env * 0.26f * level;
+    float s = 0, env = std::min(1.0f, t * 300);
+    switch (voice) {
+      case kPulse:
+        s = a.Square(hz * vib, width) * 0.6f + b.Saw(hz * vib * 1.004f) * 0.4f;
+        f.Run(s, 900 + 2600 * std::exp(-t * 6), 1.0f);
+        s = f.low;
+        env *= 0.75f + 0.25f * std::exp(-t * 5);
+        break;
+      case kBell: {
+        // Two-operator FM, the index falling: a struck, glassy tone.
+        float m = mod.Sine(hz * 3.5f) * (2.5f * std::exp(-t * 7) + 0.3f);
+        a.Advance(m * hz * kDt);
+        s = a.Sine(hz) * 0.8f + b.Sine(hz * 2.001f) * 0.2f * std::exp(-t * 4);
+        env *= std::exp(-t * 2.8f);
+        break;
+      }
+      case kBrass: {
+        s = a.Saw(hz * vib * 0.997f) + b.Saw(hz * vib * 1.006f) + c.Saw(hz * vib * 0.5f) * 0.5f;
+        float swell = Clamp01(t * 12);
+        f.Run(s, 500 + 2400 * swell * (0.7f + 0.3f * std::exp(-t * 3)), 1.4f);
+        s = f.low * 0.45f;
+        env *= 0.85f + 0.15f * swell;
+        break;
+      }
+      case kFlute: {
+        float vibF = 1 + 0.008f * std::sin(2 * kPi * 5 * t) * Clamp01(t * 3 - 0.3f);
+        f.Run(breath.Next(), hz * 2, 6);
+        s = a.Triangle(hz * vibF) * 0.85f + b.Sine(hz * 2 * vibF) * 0.1f + f.band * 0.25f;
+        env *= Clamp01(t * 25);
+        break;
+      }
+    }
+    if (i >= len) env *= std::exp(-(i - len) * kDt * (voice == kBell ? 8 : 30));
+    out[at + i] += s * env * 0.32f * level;
   }
 }
 
@@ -600,96 +699,126 @@ void Pluck(Mix& m, size_t at, int midi, float level, float pan) {
   }
 }
 
+void DrumBar(Mix& m, size_t b0, int kStep, const Bar& bar, bool fill, bool last, uint32_t& seed,
+             const Kit& kit) {
+  const bool quiet = bar.energy < 1;
+  for (int step = 0; step < 16; ++step) {
+    size_t at = b0 + step * kStep;
+    if (quiet) {
+      if (step % 4 == 2) Hat(m, at, 0.5f * bar.energy, false, seed++, kit);
+      if (step == 0 && bar.energy > 0.5f) Kick(m, at, 0.5f, kit);
+      continue;
+    }
+    switch (bar.drums) {
+      case kStraight:
+        if (step % 4 == 0) Kick(m, at, 1, kit);
+        if (step == 4 || step == 12) Snare(m, at, 1, seed++, kit);
+        if (step % 2 == 0) Hat(m, at, step % 4 ? 1.0f : 0.5f, step == 14, seed++, kit);
+        if (fill && step >= 13) Snare(m, at, 0.6f + 0.1f * (step - 13), seed++, kit);
+        break;
+      case kDriving:
+        if (step == 0 || step == 3 || step == 8 || step == 10 || (step == 14 && !last))
+          Kick(m, at, 1, kit);
+        if (step == 4 || step == 12) Snare(m, at, 1, seed++, kit);
+        Hat(m, at, step % 2 ? 0.45f : 0.9f, step == 6, seed++, kit);
+        if (fill && (step == 13 || step == 15)) Snare(m, at, 0.7f, seed++, kit);
+        break;
+      case kHalfTime:
+        if (step == 0 || step == 11) Kick(m, at, 1.0f, kit);
+        if (step == 8) Snare(m, at, 0.9f, seed++, kit);
+        if (step % 2 == 0) Hat(m, at, step % 4 ? 0.35f : 0.6f, false, seed++, kit);
+        if (fill && step >= 12 && step % 2 == 0) Snare(m, at, 0.5f, seed++, kit);
+        break;
+      case kSparse:
+        if (step == 0 || step == 10) Kick(m, at, 0.8f, kit);
+        if (step == 12) Snare(m, at, 0.5f, seed++, kit);
+        if (step % 4 == 2) Hat(m, at, 0.6f, false, seed++, kit);
+        break;
+      case kFourFloor:
+        if (step % 4 == 0) Kick(m, at, 1, kit);
+        if (step == 4 || step == 12) Snare(m, at, 0.8f, seed++, kit);
+        if (step % 4 == 2) Hat(m, at, 0.9f, true, seed++, kit);
+        if (step % 2 == 1) Hat(m, at, 0.35f, false, seed++, kit);
+        if (fill && step >= 12) Snare(m, at, 0.5f + 0.1f * (step - 12), seed++, kit);
+        break;
+    }
+  }
+}
+
+void BassBar(Mix& m, size_t b0, int kStep, const Bar& bar) {
+  // The second half of a bar moves to another tone of the chord (which one follows the tune),
+  // so that bars on the same chord do not all sound alike.
+  const int tone = bar.chord.pad[static_cast<size_t>(std::max(1, bar.lead[0])) % 3];
+  int other = (tone - bar.chord.bass + 120) % 12;
+  if (other == 0) other = 7;
+  for (int step = 0; step < 16; ++step) {
+    size_t at = b0 + step * kStep;
+    const int root = bar.chord.bass + (step >= 8 ? other : 0);
+    if (bar.energy < 1) {
+      if (step == 0) BassNote(m, at, 16 * kStep - kStep, root, 0.2f);
+      continue;
+    }
+    switch (bar.bass) {
+      case kEighths:
+        if (step % 2 == 0)
+          BassNote(m, at, kStep * 2 - kStep / 3, root + ((step % 8 == 6) ? 12 : 0), 0.8f);
+        break;
+      case kPumping:
+        if (step % 4 != 1)
+          BassNote(m, at, kStep - kStep / 4, root + ((step % 4 == 3) ? 12 : 0), 1.0f);
+        break;
+      case kLong:
+        if (step == 0 || step == 8 || step == 14)
+          BassNote(m, at, step == 14 ? kStep * 2 : kStep * 6, root + (step == 14 ? 12 : 0), 0.5f);
+        break;
+      case kOctaves:
+        if (step % 2 == 0)
+          BassNote(m, at, kStep + kStep / 2, root + (step % 4 == 2 ? 12 : 0), 0.6f);
+        break;
+    }
+  }
+}
+
 std::vector<int16_t> RenderSong(const Song& s) {
   const int kStep = s.step, kBar = 16 * s.step;
   const Kit& kit = s.kit;
-  const size_t bars = s.chords.size();
+  const size_t bars = s.bars.size();
   const size_t n = bars * kBar;
   Mix m(n);
   std::vector<float> lead(n);
   uint32_t seed = 1;
-  for (size_t bar = 0; bar < bars; ++bar) {
-    const Chord& c = s.chords[bar];
-    const float energy = bar < s.energy.size() ? s.energy[bar] : 1.0f;
-    const bool quiet = energy < 1;
-    size_t b0 = bar * kBar;
-    bool last = bar + 1 == bars;
-    bool fill = (bar % 4 == 3) && !quiet;
-    // Drums; a quieter section keeps only soft hats, and a kick on the one.
-    for (int step = 0; step < 16; ++step) {
-      size_t at = b0 + step * kStep;
-      if (quiet) {
-        if (step % 4 == 2) Hat(m, at, 0.5f * energy, false, seed++, kit);
-        if (step == 0 && energy > 0.5f) Kick(m, at, 0.5f, kit);
-        continue;
-      }
-      switch (s.drumStyle) {
-        case 0:
-          if (step % 4 == 0) Kick(m, at, 1, kit);
-          if (step == 4 || step == 12) Snare(m, at, 1, seed++, kit);
-          if (step % 2 == 0) Hat(m, at, step % 4 ? 1.0f : 0.5f, step == 14, seed++, kit);
-          if (fill && step >= 13) Snare(m, at, 0.6f + 0.1f * (step - 13), seed++, kit);
-          break;
-        case 1:
-          if (step == 0 || step == 3 || step == 8 || step == 10 || (step == 14 && !last))
-            Kick(m, at, 1, kit);
-          if (step == 4 || step == 12) Snare(m, at, 1, seed++, kit);
-          Hat(m, at, step % 2 ? 0.45f : 0.9f, step == 6, seed++, kit);
-          if (fill && (step == 13 || step == 15)) Snare(m, at, 0.7f, seed++, kit);
-          break;
-        default:
-          if (step == 0 || step == 11) Kick(m, at, 1.0f, kit);
-          if (step == 8) Snare(m, at, 0.9f, seed++, kit);
-          if (step % 2 == 0) Hat(m, at, step % 4 ? 0.35f : 0.6f, false, seed++, kit);
-          break;
-      }
-    }
-    // Bass: whole notes under a quieter section.
-    for (int step = 0; step < 16; ++step) {
-      size_t at = b0 + step * kStep;
-      if (quiet) {
-        if (step == 0) BassNote(m, at, kBar - kStep, c.bass, 0.2f);
-      } else if (s.bassStyle == 0 && step % 2 == 0) {
-        int note = c.bass + ((step % 8 == 6) ? 12 : 0);
-        BassNote(m, at, kStep * 2 - kStep / 3, note, 0.8f);
-      } else if (s.bassStyle == 1 && step % 4 != 1) {
-        int note = c.bass + ((step % 4 == 3) ? 12 : 0);
-        BassNote(m, at, kStep - kStep / 4, note, 1.0f);
-      } else if (s.bassStyle == 2 && (step == 0 || step == 8 || step == 14)) {
-        int len = step == 14 ? kStep * 2 : kStep * 6;
-        BassNote(m, at, len, c.bass + (step == 14 ? 12 : 0), 0.5f);
-      }
-    }
-    // Pad: the chord held for the bar.
-    PadChord(m, b0, kBar - kStep, c, (s.drumStyle == 2 ? 1.6f : 1.0f) * (quiet ? 1.3f : 1.0f));
-    // The third track's arpeggio.
-    if (s.drumStyle == 2) {
+  for (size_t b = 0; b < bars; ++b) {
+    const Bar& bar = s.bars[b];
+    const bool quiet = bar.energy < 1;
+    const size_t b0 = b * kBar;
+    const bool last = b + 1 == bars;
+    DrumBar(m, b0, kStep, bar, static_cast<int>(b) % s.fill == s.fill - 1 && !quiet, last, seed,
+            kit);
+    BassBar(m, b0, kStep, bar);
+    PadChord(m, b0, kBar - kStep, bar.chord, (bar.arp ? 1.5f : 1.0f) * (quiet ? 1.3f : 1.0f));
+    if (bar.arp) {
       static const int order[] = {0, 1, 2, 1, 0, 2, 1, 2};
       for (int step = 0; step < 16; ++step) {
-        int midi = c.pad[order[step % 8]] + 12 + (step >= 8 ? 12 * (step % 2) : 0);
-        Pluck(m, b0 + step * kStep, midi, (step % 4 == 0 ? 1.0f : 0.7f) * energy,
-              step % 2 ? 0.4f : -0.4f);
+        int midi = bar.chord.pad[order[step % 8]] + 12 + (step >= 8 ? 12 * (step % 2) : 0);
+        Pluck(m, b0 + step * kStep, midi,
+              (step % 4 == 0 ? 1.0f : 0.7f) * std::min(1.0f, bar.energy), step % 2 ? 0.4f : -0.4f);
       }
     }
-    // Lead, softer in a quieter section.
-    if (bar < s.lead.size() && !s.lead[bar].empty()) {
-      const std::vector<int>& notes = s.lead[bar];
-      for (int e = 0; e < 8; ++e) {
-        int midi = notes[e];
-        if (midi <= 0) continue;
-        int len = 1;
-        while (e + len < 8 && notes[e + len] == H) ++len;
-        int dur = len * kStep * 2 - kStep / 2;
-        if (last && e + len == 8) dur -= kStep;  // leave the bar's end clear for the loop
-        LeadNote(lead, b0 + e * kStep * 2, dur, midi, s.leadWidth, quiet ? 0.55f : 1.0f);
-      }
+    for (int e = 0; e < 8; ++e) {
+      int midi = bar.lead[e];
+      if (midi <= 0) continue;
+      int len = 1;
+      while (e + len < 8 && bar.lead[e + len] == kHold) ++len;
+      int dur = len * kStep * 2 - kStep / 2;
+      if (last && e + len == 8) dur -= kStep;  // leave the bar's end clear for the loop
+      LeadNote(lead, b0 + e * kStep * 2, dur, midi, bar.voice, s.pulseWidth, quiet ? 0.55f : 1.0f,
+               seed++);
     }
   }
-  // A quieter section is also turned down as a whole, gliding in and out over about a beat.
+  // A quieter stretch is also turned down as a whole, gliding in and out over about a beat.
   float g = 1;
   for (size_t i = 0; i < n; ++i) {
-    const size_t bar = i / kBar;
-    const float want = bar < s.energy.size() && s.energy[bar] < 1 ? 0.6f : 1.0f;
+    const float want = s.bars[i / kBar].energy < 1 ? 0.6f : 1.0f;
     g += (want - g) * (4.0f / kStep / 4);
     m.l[i] *= g;
     m.r[i] *= g;
@@ -706,6 +835,21 @@ std::vector<int16_t> RenderSong(const Song& s) {
     m.l[i] += lead[i] * 0.9f + el[i] * 0.5f;
     m.r[i] += lead[i] * 0.8f + er[i] * 0.5f;
   }
+  Svf tl, tr, hl, hr;
+  for (size_t i = 0; i < n; ++i) {
+    if (s.tone > 0) {
+      tl.Run(m.l[i], s.tone, 0.6f);
+      tr.Run(m.r[i], s.tone, 0.6f);
+      m.l[i] = tl.low;
+      m.r[i] = tr.low;
+    }
+    if (s.lowCut > 0) {
+      hl.Run(m.l[i], s.lowCut, 0.6f);
+      hr.Run(m.r[i], s.lowCut, 0.6f);
+      m.l[i] = hl.high;
+      m.r[i] = hr.high;
+    }
+  }
   std::vector<float> inter(n * 2);
   for (size_t i = 0; i < n; ++i) {
     inter[2 * i] = std::tanh(m.l[i] * 0.9f);
@@ -714,102 +858,205 @@ std::vector<int16_t> RenderSong(const Song& s) {
   return Finish(std::move(inter), kMusic, 2).samples;
 }
 
-// Track 1, what a new life starts with: brisk and bright, the hook from the first bar, a
-// quieter middle before the hook returns.
+std::vector<Chord> Chords(std::initializer_list<std::pair<int, Quality>> list) {
+  std::vector<Chord> v;
+  for (const auto& [root, q] : list) v.push_back(Triad(root, q));
+  return v;
+}
+
+// Pitch classes.
+constexpr int C = 0, Cs = 1, D = 2, Ds = 3, E = 4, F = 5, Fs = 6, G = 7, Gs = 8, A = 9, As = 10,
+              B = 11;
+
+// Track 1, what a player hears nearly all the time: A minor at 126 bpm, two minutes in six
+// sections. The bright pulse lead states the theme twice and then the chorus; a bridge turns to
+// the relative major over an arpeggio with the bell; a quiet stretch for the flute; the theme
+// comes back in the brass over a four-on-the-floor; the chorus again, and a close that leads
+// back to the top.
 Song SongOne() {
   Song s;
-  s.step = StepFor(132);
+  s.step = StepFor(126);
   s.kit = {48, 90, 32, 10, 185, 5200, 17, 0.55f, 7500, 70};
-  s.drumStyle = 0;
-  s.bassStyle = 0;
-  s.leadWidth = 0.5f;
-  const std::vector<Chord> a = {kAm, kF, kC, kG};
-  for (int i = 0; i < 3; ++i) s.chords.insert(s.chords.end(), a.begin(), a.end());
-  s.chords.insert(s.chords.end(), {kDm, kAm, kF, kE, kAm, kF, kC, kG, kDm, kAm, kF, kE});
-  std::vector<std::vector<int>> melA = {{E5, H, A5, H, G5, E5, H, C5},
-                                        {D5, H, C5, H, A4, H, C5, D5},
-                                        {E5, H, G5, H, E5, D5, C5, H},
-                                        {D5, H, H, B4, G4, H, B4, D5}};
-  std::vector<std::vector<int>> melA2 = melA;
-  melA2[3] = {D5, H, G5, H, F5, E5, D5, B4};
-  std::vector<std::vector<int>> melB = {{F5, H, E5, D5, A4, H, D5, H},
-                                        {E5, H, C5, H, A4, H, B4, C5},
-                                        {A5, H, G5, F5, E5, H, C5, H},
-                                        {B4, H, Gs4, H, E4, H, Gs4, B4}};
-  std::vector<std::vector<int>> calm = {{A4, H, H, H, C5, H, H, H},
-                                        {A4, H, H, H, F4, H, H, H},
-                                        {G4, H, H, H, E4, H, H, H},
-                                        {G4, H, H, H, B4, H, H, H}};
-  std::vector<std::vector<int>> melEnd = {{F5, H, E5, H, C5, H, A4, C5},
-                                          {E5, H, C5, H, A4, H, C5, E5},
-                                          {F5, H, A5, H, G5, F5, E5, C5},
-                                          {E5, H, H, H, Gs4, H, B4, H}};
-  for (auto* part : {&melA, &melA2, &melB, &calm, &melA2, &melEnd})
-    s.lead.insert(s.lead.end(), part->begin(), part->end());
-  s.energy.assign(s.chords.size(), 1.0f);
-  for (int bar = 12; bar < 16; ++bar) s.energy[bar] = 0.45f;
+  s.pulseWidth = 0.5f;
+  s.fill = 4;
+  s.tone = 0;
+  s.lowCut = 0;
+  const std::vector<int> minor = {A, B, C, D, E, F, G, Gs};
+  auto add = [&](std::initializer_list<std::pair<int, Quality>> chords, Drums d, Bass b, Voice v,
+                 float energy, bool arp, const char* rhythm, int low, int high, uint32_t seed) {
+    AddSection(s, {Chords(chords), d, b, v, energy, arp, rhythm, low, high, seed}, minor);
+  };
+  add({{A, kMinor},
+       {F, kMajor},
+       {C, kMajor},
+       {G, kMajor},
+       {A, kMinor},
+       {F, kMajor},
+       {D, kMinor},
+       {E, kMajor}},
+      kStraight, kEighths, kPulse, 1, false, "x-x-xx-xx-x.x-x-x-xx-xxx-x-x--x.", 64, 81, 11);
+  add({{A, kMinor},
+       {C, kMajor},
+       {G, kMajor},
+       {D, kMinor},
+       {F, kMajor},
+       {C, kMajor},
+       {B, kSus4},
+       {E, kMajor}},
+      kStraight, kEighths, kPulse, 1, false, "x-x-xx-xx.x-x-x-x-xxx-x.x-xxx---", 64, 81, 12);
+  add({{F, kMajor7},
+       {G, kMajor},
+       {E, kMinor7},
+       {A, kMinor},
+       {D, kMinor7},
+       {G, kMajor},
+       {C, kMajor7},
+       {E, kSus4}},
+      kDriving, kPumping, kPulse, 1, false, "x--xx-x-x-xxx---x--xx-xxx-x-x---", 69, 86, 21);
+  add({{C, kAdd9},
+       {G, kMajor},
+       {A, kMinor7},
+       {E, kMinor},
+       {F, kAdd9},
+       {C, kMajor},
+       {D, kMinor7},
+       {G, kSus4}},
+      kHalfTime, kLong, kBell, 1, true, "x---x---x--x--x-", 67, 84, 31);
+  add({{D, kMinor},
+       {A, kMinor},
+       {As, kMajor},
+       {F, kMajor},
+       {D, kMinor},
+       {A, kMinor},
+       {G, kMajor},
+       {E, kMajor}},
+      kSparse, kLong, kFlute, 0.7f, false, "x-------x---x---", 62, 76, 41);
+  add({{A, kMinor7},
+       {D, kMinor},
+       {G, kMajor},
+       {C, kMajor7},
+       {F, kMajor},
+       {D, kMinor7},
+       {E, kSus4},
+       {E, kMajor}},
+      kFourFloor, kOctaves, kBrass, 1, false, "x-xxx-x-x-x.xxx-x-xx-x-xx-xx----", 64, 81, 51);
+  add({{D, kMinor7},
+       {A, kMinor7},
+       {F, kMajor7},
+       {G, kAdd9},
+       {E, kMinor7},
+       {A, kMinor},
+       {D, kMinor},
+       {E, kMajor}},
+      kDriving, kPumping, kPulse, 1, false, "x--xx-x-x-xxx---x--xx-xxx-x-x---", 69, 86, 22);
+  add({{F, kMajor},
+       {D, kMinor},
+       {C, kMajor},
+       {G, kMajor},
+       {F, kMajor},
+       {D, kMinor},
+       {E, kSus4},
+       {E, kMajor}},
+      kStraight, kEighths, kPulse, 1, false, "x-x-x-x-x---x---x-xxx-x-x-------", 64, 81, 61);
   return s;
 }
 
-// Track 2: fast and pushy, a tight kit with a syncopated kick and sixteenth hats, a thin buzzy
-// lead; the middle drops to hats and pads for four bars.
+// Track 2: fast and pushy, F# minor at 152 bpm, a tight kit with a syncopated kick and sixteenth
+// hats under a brass lead; its middle drops to pads and the bell, then a thin pulse takes over.
 Song SongTwo() {
   Song s;
-  s.step = StepFor(150);
+  s.step = StepFor(152);
   s.kit = {58, 140, 45, 16, 240, 7000, 24, 0.75f, 9000, 95};
-  s.drumStyle = 1;
-  s.bassStyle = 1;
-  s.leadWidth = 0.25f;
-  const std::vector<Chord> a = {kAm, kEm, kF, kG};
-  for (int i = 0; i < 3; ++i) s.chords.insert(s.chords.end(), a.begin(), a.end());
-  s.chords.insert(s.chords.end(), {kF, kG, kEm, kAm, kF, kG, kEm, kAm, kDm, kF, kG, kE});
-  std::vector<std::vector<int>> melC = {{A5, H, A5, E5, H, A5, G5, E5},
-                                        {G5, H, G5, E5, H, B4, D5, E5},
-                                        {A5, H, A5, F5, H, A5, C6, A5},
-                                        {B5, H, A5, G5, H, D5, G5, B5}};
-  std::vector<std::vector<int>> melC2 = melC;
-  melC2[3] = {D5, H, G5, H, B5, H, A5, G5};
-  std::vector<std::vector<int>> melD = {{C6, H, A5, H, F5, H, A5, C6},
-                                        {B5, H, G5, H, D5, H, G5, B5},
-                                        {G5, H, E5, H, B4, H, E5, G5},
-                                        {A5, H, H, H, E5, H, C5, H}};
-  std::vector<std::vector<int>> calm = {{C5, H, H, H, H, H, A4, H},
-                                        {D5, H, H, H, H, H, B4, H},
-                                        {B4, H, H, H, H, H, G4, H},
-                                        {C5, H, H, H, E5, H, H, H}};
-  std::vector<std::vector<int>> melEnd = {{D5, H, F5, H, A5, H, F5, D5},
-                                          {C5, H, F5, H, A5, H, G5, F5},
-                                          {D5, H, G5, H, B5, H, A5, G5},
-                                          {Gs5, H, H, H, E5, H, B4, H}};
-  for (auto* part : {&melC, &melC2, &melD, &calm, &melC2, &melEnd})
-    s.lead.insert(s.lead.end(), part->begin(), part->end());
-  s.energy.assign(s.chords.size(), 1.0f);
-  for (int bar = 12; bar < 16; ++bar) s.energy[bar] = 0.6f;
+  s.pulseWidth = 0.25f;
+  s.fill = 4;
+  s.tone = 0;
+  s.lowCut = 110;
+  const std::vector<int> minor = {Fs, Gs, A, B, Cs, D, E, F};
+  auto add = [&](std::initializer_list<std::pair<int, Quality>> chords, Drums d, Bass b, Voice v,
+                 float energy, bool arp, const char* rhythm, int low, int high, uint32_t seed) {
+    AddSection(s, {Chords(chords), d, b, v, energy, arp, rhythm, low, high, seed}, minor);
+  };
+  add({{Fs, kMinor},
+       {D, kMajor},
+       {A, kMajor},
+       {E, kMajor},
+       {B, kMinor},
+       {Cs, kMinor},
+       {D, kMajor},
+       {Cs, kMajor}},
+      kDriving, kPumping, kBrass, 1, false, "x-xx-x-xx-x-xxx-", 66, 83, 101);
+  add({{D, kMajor},
+       {E, kMajor},
+       {Cs, kMinor7},
+       {Fs, kMinor},
+       {B, kMinor7},
+       {E, kMajor},
+       {A, kMajor},
+       {Cs, kSus4}},
+      kDriving, kPumping, kBrass, 1, false, "xx-x-xx-x---x-x-", 70, 88, 102);
+  add({{A, kMajor},
+       {Cs, kMinor},
+       {D, kMajor},
+       {E, kMajor},
+       {B, kMinor},
+       {Fs, kMinor},
+       {B, kSus4},
+       {Cs, kMajor}},
+      kHalfTime, kLong, kBell, 0.6f, true, "x---x--x", 66, 83, 103);
+  add({{Fs, kMinor},
+       {E, kMajor},
+       {D, kMajor},
+       {Cs, kMinor},
+       {B, kMinor},
+       {D, kMajor},
+       {E, kSus4},
+       {Cs, kMajor}},
+      kFourFloor, kOctaves, kPulse, 1, false, "x-x-xxx-x-xx-x--", 70, 88, 104);
   return s;
 }
 
-// Track 3: slow and wide, a deep long kick and a dry snare in half time under an arpeggio; the
-// arpeggio and a long-note hook open it, and its middle thins to pads and plucks.
+// Track 3: slow and wide, E-flat major at 92 bpm, a deep long kick and a dry snare in half time
+// under an arpeggio, its top softened; the flute carries the tune and the bell answers it.
 Song SongThree() {
   Song s;
-  s.step = StepFor(96);
+  s.step = StepFor(92);
   s.kit = {40, 70, 14, 5, 150, 3200, 12, 0.45f, 6000, 55};
-  s.drumStyle = 2;
-  s.bassStyle = 2;
-  s.leadWidth = 0.5f;
-  const std::vector<Chord> a = {kAm, kF, kG, kEm, kDm, kF, kG, kE};
-  for (int i = 0; i < 2; ++i) s.chords.insert(s.chords.end(), a.begin(), a.end());
-  std::vector<std::vector<int>> mel = {{E5, H, H, H, C5, H, H, H},  {A5, H, H, H, F5, H, H, H},
-                                       {G5, H, H, D5, H, H, B4, H}, {E5, H, H, H, H, H, H, H},
-                                       {F5, H, H, H, A5, H, H, H},  {C6, H, H, A5, H, H, F5, H},
-                                       {D5, H, H, G5, H, H, B5, H}, {Gs5, H, H, H, E5, H, H, H}};
-  std::vector<std::vector<int>> calm(4);
-  std::vector<std::vector<int>> back(mel.begin() + 4, mel.end());
-  s.lead = mel;
-  s.lead.insert(s.lead.end(), calm.begin(), calm.end());
-  s.lead.insert(s.lead.end(), back.begin(), back.end());
-  s.energy.assign(s.chords.size(), 1.0f);
-  for (int bar = 8; bar < 12; ++bar) s.energy[bar] = 0.5f;
+  s.pulseWidth = 0.5f;
+  s.fill = 8;
+  s.tone = 3500;
+  s.lowCut = 0;
+  const std::vector<int> major = {Ds, F, G, Gs, As, C, D};
+  auto add = [&](std::initializer_list<std::pair<int, Quality>> chords, Drums d, Bass b, Voice v,
+                 float energy, bool arp, const char* rhythm, int low, int high, uint32_t seed) {
+    AddSection(s, {Chords(chords), d, b, v, energy, arp, rhythm, low, high, seed}, major);
+  };
+  add({{Ds, kMajor},
+       {As, kMajor},
+       {C, kMinor},
+       {Gs, kMajor},
+       {Ds, kMajor},
+       {G, kMinor},
+       {Gs, kMajor},
+       {As, kSus4}},
+      kHalfTime, kLong, kFlute, 1, true, "x---x-x-x-----x-", 63, 80, 201);
+  add({{C, kMinor7},
+       {Gs, kMajor7},
+       {Ds, kAdd9},
+       {As, kMajor},
+       {F, kMinor7},
+       {G, kMinor},
+       {Gs, kMajor7},
+       {As, kMajor}},
+      kHalfTime, kLong, kBell, 1, true, "x-x-x---x---x-x-", 67, 84, 202);
+  add({{Gs, kMajor},
+       {As, kMajor},
+       {G, kMinor},
+       {C, kMinor},
+       {F, kMinor},
+       {As, kMajor},
+       {Ds, kSus4},
+       {As, kMajor}},
+      kSparse, kLong, kFlute, 0.55f, false, "x-------", 63, 80, 203);
   return s;
 }
 
