@@ -194,8 +194,8 @@ float Noise32(float x, float y, int cells, int octaves, uint32_t seed) {
 Color BandSky(float y) {
   static const std::vector<std::pair<float, Color>> sky = {
       {0, Rgb(16, 12, 50)},      {90, Rgb(34, 22, 80)},     {170, Rgb(70, 34, 108)},
-      {228, Rgb(132, 54, 122)},  {262, Rgb(184, 76, 116)},  {290, Rgb(206, 96, 104)},
-      {306, Rgb(218, 118, 104)}, {316, Rgb(230, 144, 116)}, {320, Rgb(236, 160, 128)}};
+      {228, Rgb(132, 54, 122)},  {262, Rgb(180, 74, 116)},  {290, Rgb(200, 92, 104)},
+      {306, Rgb(212, 112, 104)}, {316, Rgb(224, 136, 114)}, {320, Rgb(230, 152, 126)}};
   return Ramp(sky, y);
 }
 
@@ -262,7 +262,7 @@ Color HorizonSky(float x, float y) {
   for (float cy : {293.0f, 299.5f}) {
     float w = 0.6f + 0.5f * Noise32(x, cy, 3, 2, 201);
     float g = std::exp(-((y - cy) * (y - cy)) / (2 * w * w));
-    col = Mix(col, Rgb(255, 210, 160), 0.35f * g * Smooth(0.3f, 0.7f, Noise32(x, cy, 2, 3, 203)));
+    col = Mix(col, Rgb(255, 210, 160), 0.25f * g * Smooth(0.3f, 0.7f, Noise32(x, cy, 2, 3, 203)));
   }
   const int xi = static_cast<int>(x);
   const float up = 319 - y;  // rows above the horizon

@@ -83,7 +83,7 @@ Canvas ShipAt(float s) {
   int w = static_cast<int>(48 * s), h = static_cast<int>(32 * s);
   Canvas c(w, h);
   auto P = [&](std::vector<Vec> p) { return Scaled(std::move(p), s); };
-  const Color goldTop = Rgb(255, 250, 210), gold = Rgb(255, 230, 70), goldLow = Rgb(255, 198, 36);
+  const Color goldTop = Rgb(255, 248, 176), gold = Rgb(255, 232, 64), goldLow = Rgb(255, 200, 30);
   auto goldGrad = [&](float y0, float y1) {
     return [=](float, float y) {
       float t = Clamp01((y - y0) / (y1 - y0));
@@ -110,12 +110,12 @@ Canvas ShipAt(float s) {
   FillPolygon(c, P({{6, 16}, {40, 16}, {46, 16.8f}, {40, 17.6f}, {6, 17.6f}}),
               Solid(Rgb(255, 120, 36)));
   FillPolygon(c, P({{9, 26.5f}, {25, 26.5f}, {23, 29}, {13, 29.5f}, {7, 27.5f}}),
-              Solid(Rgb(255, 150, 40)));
+              Solid(Rgb(255, 184, 64)));
   // Canopy.
   FillEllipse(c, 31 * s, 11.8f * s, 6.5f * s, 2.9f * s,
-              VGrad(Rgb(220, 252, 255), Rgb(70, 190, 250), 8.9f * s, 14.7f * s));
+              VGrad(Rgb(230, 254, 255), Rgb(110, 210, 255), 8.9f * s, 14.7f * s));
   FillEllipse(c, 30 * s, 10.8f * s, 2.8f * s, 0.9f * s, Solid(Rgb(255, 255, 255)));
-  Outline(c, Rgb(44, 22, 6));
+  Outline(c, Rgb(62, 34, 8));
   // The engine's glow over the rim at the tail, and its white-hot core.
   Glow(c, 3 * s, 16.8f * s, 6 * s, Rgb(255, 170, 60), 1.0f);
   FillCapsule(c, {1.2f * s, 16.8f * s}, {5 * s, 16.8f * s}, 1.5f * s, Rgb(255, 250, 215));
@@ -173,14 +173,8 @@ Canvas Fighter() {
   return c;
 }
 
-// Ordered threshold 0..1 for screen-door fading, as the palette has no transparency.
-float Bayer(int x, int y) {
-  static const int m[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-  return (m[y & 3][x & 3] + 0.5f) / 16.0f;
-}
-
 // A turbulent ball of fire and smoke: heat 1 is white hot, smoke 1 all grey; `holes` thins the
-// outer parts into a screen-door pattern as it fades.
+// outer parts into ragged wisps as it fades.
 void Fireball(Canvas& c, float cx, float cy, float rx, float ry, float heat, float smoke,
               float holes, uint32_t seed) {
   int x0 = static_cast<int>(cx - rx * 1.3f), x1 = static_cast<int>(cx + rx * 1.3f) + 1;
@@ -199,7 +193,9 @@ void Fireball(Canvas& c, float cx, float cy, float rx, float ry, float heat, flo
       float sm = Clamp01(smoke * (1.2f - inner * 0.6f) + (0.5f - n) * 0.3f);
       Color grey = Mix(Rgb(70, 62, 60), Rgb(130, 122, 118), n);
       Color col = Mix(fire, grey, sm * (1 - Clamp01(t - 0.6f)));
-      if (holes > 0 && Bayer(x, y) < holes * (0.1f + 1.2f * d)) continue;
+      // As it fades it breaks into ragged wisps (noise, not a regular screen), thinnest outside.
+      if (holes > 0 && Fbm(x * 0.23f, y * 0.23f, 2, 0, seed + 5) < holes * (0.15f + 1.1f * d))
+        continue;
       c.Blend(x, y, col, cover);
     }
 }
@@ -239,29 +235,31 @@ Canvas Blip(int k) {
   return c;
 }
 
+// A small hunter, not a saucer: a red-orange hornet of a body with a glowing eye, swept fins
+// above and below and a stinger behind, inside a dark rim; its rotor flickers over four frames.
 Canvas Drone(int k) {
   Canvas c(36, 20);
-  FillEllipse(c, 18, 15.5f, 9, 2.6f, Solid(Rgb(60, 255, 170, 0.8f)));
-  FillEllipse(c, 18, 11.5f, 17, 5.3f, Metal(Rgb(150, 175, 180), 6.2f, 16.8f));
-  FillEllipse(c, 18, 12.3f, 16, 1.2f, Solid(Rgb(40, 60, 70)));
-  // Dome: upper half of an ellipse.
-  c.Fill(
-      9, 1, 28, 11,
-      [](float x, float y) {
-        float dx = (x - 18) / 8.0f, dy = (y - 9.5f) / 7.5f;
-        return y <= 9.5f && dx * dx + dy * dy <= 1;
-      },
-      VGrad(Rgb(170, 255, 200), Rgb(20, 110, 70), 2, 9.5f));
-  FillEllipse(c, 15.5f, 5, 2.6f, 1.1f, Solid(Rgb(240, 255, 250, 0.85f)));
-  // Rim lights chasing round: four frames move them a quarter of their spacing.
-  const int lights = 6;
-  for (int i = 0; i < lights; ++i) {
-    float a = (i + k / 4.0f) * 2 * kPi / lights;
-    float s = std::sin(a);
-    if (s < 0.05f) continue;  // behind the saucer
-    float x = 18 + std::cos(a) * 15.0f, y = 12.3f + s * 2.6f;
-    FillEllipse(c, x, y, 1.2f, 1.0f, Solid(Mix(Rgb(255, 120, 20), Rgb(255, 240, 150), s)));
-    Glow(c, x, y, 2.6f, Rgb(255, 170, 60), 0.5f * s);
+  const Color hot = Rgb(236, 104, 72), deep = Rgb(136, 44, 44);
+  // Fins, swept back.
+  FillPolygon(c, {{14, 8}, {22, 8}, {10, 1.5f}, {6, 1.5f}}, VGrad(Rgb(255, 170, 90), hot, 1.5f, 8));
+  FillPolygon(c, {{14, 12}, {22, 12}, {10, 18.5f}, {6, 18.5f}}, VGrad(hot, deep, 12, 18.5f));
+  // Stinger and body.
+  FillPolygon(c, {{2, 10}, {12, 7.5f}, {12, 12.5f}}, VGrad(Rgb(255, 140, 60), deep, 7.5f, 12.5f));
+  FillEllipse(c, 20, 10, 10, 5.2f, [&](float, float y) {
+    float t = Clamp01((y - 4.8f) / 10.4f);
+    return t < 0.3f ? Mix(Rgb(255, 210, 150), hot, t / 0.3f) : Mix(hot, deep, (t - 0.3f) / 0.7f);
+  });
+  // Armour bands.
+  for (float x : {15.0f, 19.0f}) FillRect(c, x, 5.5f, x + 1.2f, 14.5f, Rgb(110, 20, 24));
+  Outline(c, Rgb(40, 8, 10));
+  // The eye, and the rotor's blur on the back, turning frame by frame.
+  Glow(c, 27, 9.5f, 4, Rgb(255, 240, 120), 0.9f);
+  FillEllipse(c, 27, 9.5f, 2.2f, 1.8f, Solid(Rgb(255, 255, 210)));
+  const float phase = k * kPi / 4;
+  for (int i = 0; i < 2; ++i) {
+    float a = phase + i * kPi / 2;
+    float dx = std::cos(a) * 5.5f, dy = std::sin(a) * 1.3f;
+    FillCapsule(c, {18 - dx, 3.2f - dy}, {18 + dx, 3.2f + dy}, 0.6f, Rgb(255, 230, 200, 0.85f));
   }
   return c;
 }
@@ -619,32 +617,28 @@ Canvas SceneryMast() {
   return c;
 }
 
-// A puff of a few lumps in three warm greys, no light on it: it grows, the lumps drift apart
-// and noise eats holes into it until it breaks up.
+// A soft puff that grows to fill the cell and fades: a round body shaded light on top and
+// darker below, its rim thinning into scattered specks (the palette has no transparency, so
+// softness is in the colour and in how sparse the edge gets), paling into the sky as it goes.
 Canvas Smoke(int k) {
-  static const float grow[] = {0.0f, 0.3f, 0.55f, 0.8f, 1.0f};
-  static const float thin[] = {0.0f, 0.04f, 0.12f, 0.24f, 0.38f};
-  static const Vec lump[] = {{0, 0}, {-2.4f, 1.1f}, {2.2f, 0.9f}, {-0.7f, -2.1f}, {1.6f, -1.7f}};
-  static const float size[] = {2.9f, 2.2f, 2.3f, 2.0f, 1.9f};
-  const Color tones[3] = {Rgb(176, 164, 148), Rgb(138, 128, 118), Rgb(104, 96, 90)};
+  static const float radius[] = {3.6f, 4.8f, 6.0f, 7.0f, 7.9f};
+  static const float fade[] = {0.0f, 0.15f, 0.35f, 0.58f, 0.8f};
   Canvas c(16, 16);
-  const float g = grow[k];
+  const float r = radius[k], f = fade[k];
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
-      float density = 0;
-      for (int i = 0; i < 5; ++i) {
-        float cx = 8 + lump[i].x * (0.7f + 0.6f * g), cy = 8 + lump[i].y * (0.7f + 0.6f * g);
-        float r = size[i] * (0.9f + 0.55f * g);
-        float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
-        density = std::max(density, 1 - std::sqrt(dx * dx + dy * dy) / r);
-      }
-      if (density <= 0) continue;
-      float n = Fbm(x * 0.5f, y * 0.5f, 3, 0, 40 + static_cast<uint32_t>(k));
-      density += (n - 0.5f) * 0.5f - thin[k];
-      if (density <= 0) continue;
-      float t = Clamp01(density * 1.7f + (n - 0.5f) * 0.5f - 0.15f * k);
-      Color col = t > 0.55f ? tones[0] : (t > 0.25f ? tones[1] : tones[2]);
-      c.Blend(x, y, col, Clamp01(density * 5));
+      float px = x + 0.5f, py = y + 0.5f;
+      float n = Fbm(px * 0.35f, py * 0.35f, 3, 0, 40 + static_cast<uint32_t>(k));
+      // Lumpy outline: the radius wobbles with the noise.
+      float d = std::hypot(px - 8, (py - 8.3f) * 1.05f) / (r * (0.92f + 0.2f * n));
+      if (d >= 1) continue;
+      // The rim and, as it fades, more and more of the body drop out in random specks.
+      float keep = 1 - Smooth(0.55f - 0.45f * f, 1.0f, d) - 0.55f * f * (1 - d);
+      if (Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 47 + k) > keep) continue;
+      float light = Clamp01(0.65f - (py - 8) / (2.2f * r) + 0.4f * (n - 0.5f));
+      Color col = Mix(Rgb(96, 88, 96), Rgb(214, 206, 200), light);
+      col = Mix(col, Rgb(150, 130, 160), 0.5f * f);  // paler and cooler as it thins
+      c.Set(x, y, col);
     }
   return c;
 }
@@ -695,33 +689,31 @@ Canvas Blast(int k) {
   return c;
 }
 
+// The pieces that fly from a wreck: a plate of gold hull with the stripe on it, a grey plate of
+// frame with rivets, a burning ember; and the hit spark.
 Canvas Debris(int k) {
   Canvas c(32, 32);
-  auto hot = [](float, float) { return Rgb(255, 150, 50); };
-  std::vector<Vec> shape;
-  switch (k) {
-    case 0:
-      shape = {{9, 20}, {15, 8}, {18, 14}, {24, 11}, {21, 23}, {14, 22}};
-      break;
-    case 1:
-      shape = {{8, 14}, {20, 9}, {25, 15}, {22, 22}, {10, 21}};
-      break;
-    case 2:
-      shape = {{7, 18}, {22, 10}, {25, 13}, {10, 22}};
-      break;
-    default:
-      break;
-  }
-  if (k < 3) {
-    Glow(c, 16, 16, 12, Rgb(255, 120, 30), 0.6f);
-    FillPolygon(c, shape, hot);
-    std::vector<Vec> inner;
-    inner.reserve(shape.size());
-    for (const Vec& v : shape) inner.push_back({16 + (v.x - 16) * 0.78f, 16 + (v.y - 16) * 0.78f});
-    FillPolygon(c, inner, [](float x, float y) {
-      float n = Fbm(x * 0.5f, y * 0.5f, 2, 0, 3);
-      return Mix(Rgb(150, 145, 150), Rgb(50, 48, 56), Clamp01((x + y - 16) / 32 + (n - 0.5f)));
+  if (k == 0) {
+    FillPolygon(c, {{8, 19}, {15, 8}, {24, 11}, {21, 23}, {12, 23}}, [](float, float y) {
+      return Mix(Rgb(255, 240, 170), Rgb(220, 150, 20), Clamp01((y - 8) / 15));
     });
+    FillPolygon(c, {{10, 16}, {22, 15.5f}, {21.6f, 17.5f}, {9.4f, 18}}, Solid(Rgb(255, 110, 36)));
+    Outline(c, Rgb(44, 22, 6));
+  } else if (k == 1) {
+    FillPolygon(c, {{7, 14}, {20, 9}, {25, 15}, {22, 22}, {10, 21}}, [](float x, float y) {
+      float n = Fbm(x * 0.5f, y * 0.5f, 2, 0, 3);
+      return Mix(Rgb(176, 180, 196), Rgb(60, 62, 76), Clamp01((x + y - 16) / 32 + (n - 0.5f)));
+    });
+    for (Vec r : {Vec{11, 15}, Vec{19, 12}, Vec{20, 19}})
+      FillEllipse(c, r.x, r.y, 0.9f, 0.9f, Solid(Rgb(230, 232, 240)));
+    Outline(c, Rgb(20, 20, 28));
+  } else if (k == 2) {
+    Glow(c, 16, 16, 11, Rgb(255, 110, 30), 0.8f);
+    FillPolygon(c, {{10, 18}, {16, 10}, {23, 13}, {20, 21}, {13, 22}}, [](float x, float y) {
+      float n = Fbm(x * 0.6f, y * 0.6f, 2, 0, 9);
+      return FireColor(0.35f + 0.6f * n);
+    });
+    FillPolygon(c, {{12, 19}, {15, 16}, {18, 19}, {14, 21}}, Solid(Rgb(60, 28, 20)));
   } else {
     // The hit spark: a bright star.
     Glow(c, 16, 16, 14, Rgb(255, 200, 80), 0.8f);
