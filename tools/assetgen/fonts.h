@@ -15,4 +15,10 @@ int SharedEntries(Palette& pal);
 // game registers them; everything else transparent (index 0).
 Indexed FontSheet(const std::string& fontDir, const Palette& pal);
 
+// A line in one of the game's fonts, at its cell pitch, as the game draws it: its top-left at
+// (x, y) on the canvas, in the fonts' own shared colours.
+void DrawGameText(Canvas& c, const std::string& fontDir, int font, const std::string& text, int x,
+                  int y);
+int GameTextWidth(int font, const std::string& text);
+
 }  // namespace art
