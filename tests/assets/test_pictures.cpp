@@ -251,6 +251,66 @@ TEST(Pictures, TextAreasAreDarkAndCalm) {
   }
 }
 
+// Level 2's bands slide at their own rates; they show it only if each has something across its
+// rows to slide (a band whose rows are flat looks still at any speed), and they wrap at the tile.
+TEST(Pictures, LevelTwoBandsVaryAlongEveryRow) {
+  const Picture& p = Decode("data5.ruk");
+  for (int t = 1; t <= 20; ++t) {
+    double spread = 0;
+    for (int y = 224; y < 256; ++y) {
+      double sum = 0, sq = 0;
+      for (int x = 32 * (t - 1); x < 32 * t; ++x) {
+        float l = Luma(p.At(x, y));
+        sum += l;
+        sq += l * l;
+      }
+      spread += std::sqrt(std::max(0.0, sq / 32 - (sum / 32) * (sum / 32))) / 32;
+    }
+    EXPECT_GE(spread, 2.0) << "tile " << t << " hardly varies along its rows";
+  }
+}
+
+// The player's ship must stand out wherever it flies: its mean luma lies well away from the
+// mean of every 32-row band of every level's background (it flies from the top to the ground).
+TEST(Pictures, TheShipStandsOutFromEveryBand) {
+  auto mean = [](const Picture& p, int left, int top, int w, int h, bool opaqueOnly) {
+    double sum = 0;
+    int n = 0;
+    for (int y = top; y < top + h; ++y)
+      for (int x = left; x < left + w; ++x)
+        if (!opaqueOnly || p.At(x, y) != RGB(0, 0, 0)) {
+          sum += Luma(p.At(x, y));
+          ++n;
+        }
+    return sum / std::max(1, n);
+  };
+  const double ship = mean(Decode("data5.ruk"), 0, 0, 48, 32, true);
+  for (int band = 0; band < 20; ++band) {
+    const char* upper = band < 10 ? "data7.ruk" : "data8.ruk";
+    const double levelOne = mean(Decode(upper), 0, 32 * (band % 10), 640, 32, false);
+    const double levelTwo = mean(Decode("data5.ruk"), 32 * band, 224, 32, 32, false);
+    EXPECT_GE(std::fabs(ship - levelOne), 40) << "levels 1 and 3, band " << band;
+    EXPECT_GE(std::fabs(ship - levelTwo), 40) << "level 2, band " << band;
+  }
+}
+
+// Message lines are stacked at the small font's 14-pixel pitch: its ink must leave clear rows
+// between one line and the next.
+TEST(Pictures, StackedLinesOfTheSmallFontStayApart) {
+  const Picture& p = Decode("data6.ruk");
+  int top = 14, bottom = -1;
+  for (const Region& r : Glyphs()) {
+    if (r.bottom - r.top != 14) continue;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (p.At(x, y) != RGB(0, 0, 0)) {
+          top = std::min(top, y - r.top);
+          bottom = std::max(bottom, y - r.top);
+        }
+  }
+  EXPECT_GE(14 + top - bottom - 1, 2) << "ink from row " << top << " to row " << bottom;
+}
+
 TEST(Resources, PaletteIsA640x480PackedDibWithTheGamePalette) {
   RegisterEmbeddedResources();
   HRSRC r = FindResourceA(nullptr, "PALETTE", RT_BITMAP);

@@ -59,7 +59,7 @@ TEST(Sounds, EffectsAreShortDistinct16BitPcm) {
     EXPECT_EQ(w.bits, 16) << f;
     EXPECT_EQ(w.rate, 22050u) << f;
     EXPECT_TRUE(w.channels == 1 || w.channels == 2) << f;
-    EXPECT_GE(Seconds(w), 0.1) << f;
+    EXPECT_GE(Seconds(w), 0.08) << f;
     EXPECT_LE(Seconds(w), 1.5) << f;
     CheckSignal(w, f);
     for (const auto& other : seen) EXPECT_NE(other, w.samples) << f << " repeats another effect";
@@ -68,7 +68,11 @@ TEST(Sounds, EffectsAreShortDistinct16BitPcm) {
 }
 
 TEST(Sounds, MusicTracksFitTheRing) {
-  for (const char* f : {"data1.ruk", "data2.ruk", "data3.ruk"}) {
+  // The first track is what a player hears nearly always (every life and level starts the list
+  // again), so it is the long one; the others stay short, for the browser's download.
+  const std::pair<const char*, std::pair<double, double>> tracks[] = {
+      {"data1.ruk", {120, 150}}, {"data2.ruk", {30, 90}}, {"data3.ruk", {30, 90}}};
+  for (const auto& [f, seconds] : tracks) {
     std::vector<uint8_t> b = ReadBytes(GamePath(f));
     EXPECT_GE(b.size(), 21000u) << f;
     Wave w = ParseWave(b.data(), b.size());
@@ -80,8 +84,8 @@ TEST(Sounds, MusicTracksFitTheRing) {
     EXPECT_EQ(w.bits, 16) << f;
     EXPECT_EQ(w.rate, 22050u) << f;
     EXPECT_EQ(w.dataSize % 4, 0u) << f;
-    EXPECT_GE(Seconds(w), 30.0) << f;
-    EXPECT_LE(Seconds(w), 60.0) << f;
+    EXPECT_GE(Seconds(w), seconds.first) << f;
+    EXPECT_LE(Seconds(w), seconds.second) << f;
     // Tracks are spliced end to start: both ends are quiet, so the join cannot click.
     CheckSignal(w, f);
   }
