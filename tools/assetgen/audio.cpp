@@ -108,10 +108,10 @@ struct Svf {
 // well under it, alerts beside it, and only the explosions rise above it, with their peaks
 // squeezed so that a busy moment still leaves room. Peaks as fractions of full scale.
 constexpr float kMixHeadroom = 1.0f;
-constexpr float kQuiet = 0.12f, kSoft = 0.14f, kAlert = 0.17f, kBoom = 0.3f, kMusic = 0.35f;
+constexpr float kQuiet = 0.12f, kSoft = 0.14f, kAlert = 0.17f, kBoom = 0.2f, kMusic = 0.25f;
 // The effects heard most are set by their loudest 400 ms instead (LUFS, momentary): the shot
 // well under the music, the explosion over it, the wave alert softer than both.
-constexpr float kShotLoudness = -28, kBangLoudness = -18, kAlertLoudness = -26;
+constexpr float kShotLoudness = -28, kBangLoudness = -21.5f, kAlertLoudness = -26;
 
 // Remove DC, fade the ends so nothing clicks, scale the peak to `peak` (before the headroom).
 // `drive` above 0 saturates softly first, for sounds that should be dense and loud.
@@ -238,8 +238,8 @@ Pcm ShipShot() {
                                  a.Square(hz, 0.3f) * 0.55f + b.Triangle(hz * 0.5f) * 0.45f;
                              lp.Run(tone, 1200 + 5000 * std::exp(-t * 30), 0.8f);
                              hp.Run(n.Next(), 2500, 0.7f);
-                             float click = hp.high * std::exp(-t * 400) * 0.8f;
-                             float env = std::exp(-t * 26) * std::min(1.0f, t * 4000);
+                             float click = hp.high * std::exp(-t * 400) * 0.35f;
+                             float env = std::exp(-t * 14) * std::min(1.0f, t * 4000);
                              return lp.low * env + click;
                            }),
                     kShotLoudness);
@@ -256,19 +256,22 @@ Pcm ExplosionSound(float seconds, float rumble, uint32_t seed, float level, floa
     float cut = 120 + 2800 * std::exp(-t * 5 / rumble);
     lp.Run(n.Next(), cut, 0.9f);
     lp2.Run(lp.low, cut * 1.2f, 0.7f);
-    float env = std::exp(-t * 3.2f / rumble) * std::min(1.0f, t * 300);
+    // Held for a moment before it dies away: a roar rather than a spike, so that its loudness
+    // comes with a low peak and a salvo of them still fits in the mix.
+    const float hold = byLoudness ? 0.25f : 0.0f;
+    float env = std::exp(-std::max(0.0f, t - hold) * 3.2f / rumble) * std::min(1.0f, t * 300);
     float th = thump.Sine(30 + 90 * std::exp(-t * 12)) * std::exp(-t * 6 / rumble);
     if (c.Next() > 0.996f - 0.004f * std::exp(-t * 4)) crackle = 1;
     crackle *= 0.93f;
     // A hard crack on the attack.
-    float crack = c.Next() * std::exp(-t * 90) * 1.2f;
-    float body = lp2.low * 2.2f + th * 0.9f + crackle * c.Next() * 0.4f * env + crack;
+    float crack = c.Next() * std::exp(-t * 90) * (byLoudness ? 0.6f : 1.2f);
+    float body = lp2.low * 2.2f + th * (byLoudness ? 0.6f : 0.9f) + crackle * c.Next() * 0.4f * env + crack;
     float sad = rumble > 1.4f ? tone.Triangle(620 * std::exp(-t * 1.4f)) * 0.5f *
                                     std::exp(-t * 1.8f) * std::min(1.0f, t * 20)
                               : 0;
     // The long low tail: a sub rumble that outlasts the noise.
     float tail = rumbleOsc.Sine(42 + 10 * std::exp(-t * 3)) * std::exp(-t * 2.2f / rumble) *
-                 std::min(1.0f, t * 60) * 0.5f;
+                 std::min(1.0f, t * 60) * 0.35f;
     // Dies away over its last 0.4 s rather than being cut by the end's short fade.
     float out = std::min(1.0f, (seconds - t) / 0.4f);
     return (body * env + sad + tail) * out * out;
@@ -410,7 +413,7 @@ Pcm Effect(int id) {
     case 1:
       return ShipShot();
     case 2:
-      return ExplosionSound(1.5f, 1.25f, 21, kBangLoudness, 5.0f, true);
+      return ExplosionSound(1.5f, 1.25f, 21, kBangLoudness, 6.0f, true);
     case 3:
       return LockOn();
     case 4:
