@@ -210,22 +210,23 @@ Color SkyFragments(int band, float x, float y, Color sky) {
   const int count = 1 + (band >= 3) + (band >= 6);
   for (int i = 0; i < count; ++i) {
     const uint32_t seed = static_cast<uint32_t>(band * 8 + i);
-    const float len = (5 + 10 * near) * (0.75f + 0.5f * Hash01(seed, 401));
-    const float half = (1.4f + 4.2f * near) * (0.8f + 0.4f * Hash01(seed, 403));
+    const float len = (8 + 9 * near) * (0.8f + 0.45f * Hash01(seed, 401));
+    const float half = (1.0f + 2.8f * near) * (0.7f + 0.6f * Hash01(seed, 403));
     const float cx = kBandPeriod * Hash01(seed, 405);
     const float room = 32 - 2 * 1.35f * half - 4;
-    const float cy = top + 2 + 1.35f * half + room * Hash01(seed, 407);
+    const float cy = top + 3.5f + 1.35f * half + (room - 3) * Hash01(seed, 407);
     float dx = std::fmod(x - cx + 48.0f, kBandPeriod) - 16;  // -16..16 round the repeat
     // Billows on top, a flatter base; the outline wobbles so the fragments are not pills.
     const float ph = Hash01(seed, 409);
     float bump =
         std::fabs(Sine32(x, 2 + band % 2, ph)) * 0.6f + 0.4f * Noise32(x, seed, 4, 2, seed);
-    float hy = (y - cy) / (y < cy ? half * (0.75f + 0.6f * bump) : half * 0.7f);
+    const float cyx = cy + (0.5f + 1.2f * near) * Sine32(x, 1, ph + 0.3f);  // a wandering line
+    float hy = (y - cyx) / (y < cyx ? half * (0.75f + 0.6f * bump) : half * 0.7f);
     float v = (dx / len) * (dx / len) + hy * hy;
     float density = 1 - Smooth(0.55f, 1.0f, v);
     if (density <= 0) continue;
     // Shadowed tops, a glowing underside.
-    float t = Clamp01(0.5f + 0.5f * (y - cy) / half);
+    float t = Clamp01(0.5f + 0.5f * (y - cyx) / half);
     Color shade = Mix(Rgb(54, 28, 84), Mix(sky, Rgb(150, 90, 140), 0.3f), 1 - near);
     Color body = Mix(Rgb(108, 52, 110), Mix(sky, Rgb(220, 140, 150), 0.35f), 1 - near);
     Color rim = Mix(Rgb(250, 170, 130), Rgb(220, 110, 100), near);
