@@ -298,16 +298,15 @@ TEST(Pictures, TheShipStandsOutFromEveryBand) {
 // between one line and the next.
 TEST(Pictures, StackedLinesOfTheSmallFontStayApart) {
   const Picture& p = Decode("data6.ruk");
+  ASSERT_FALSE(RegisteredGlyphs(0).empty());
   int top = 14, bottom = -1;
-  for (const Region& r : Glyphs()) {
-    if (r.bottom - r.top != 14) continue;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x)
+  for (const Registered& g : RegisteredGlyphs(0))
+    for (int y = g.top; y < g.bottom; ++y)
+      for (int x = g.left; x < g.right; ++x)
         if (p.At(x, y) != RGB(0, 0, 0)) {
-          top = std::min(top, y - r.top);
-          bottom = std::max(bottom, y - r.top);
+          top = std::min(top, y - g.top);
+          bottom = std::max(bottom, y - g.top);
         }
-  }
   EXPECT_GE(14 + top - bottom - 1, 2) << "ink from row " << top << " to row " << bottom;
 }
 
