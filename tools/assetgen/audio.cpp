@@ -265,7 +265,8 @@ Pcm ExplosionSound(float seconds, float rumble, uint32_t seed, float level, floa
     crackle *= 0.93f;
     // A hard crack on the attack.
     float crack = c.Next() * std::exp(-t * 90) * (byLoudness ? 0.6f : 1.2f);
-    float body = lp2.low * 2.2f + th * (byLoudness ? 0.6f : 0.9f) + crackle * c.Next() * 0.4f * env + crack;
+    float body =
+        lp2.low * 2.2f + th * (byLoudness ? 0.6f : 0.9f) + crackle * c.Next() * 0.4f * env + crack;
     float sad = rumble > 1.4f ? tone.Triangle(620 * std::exp(-t * 1.4f)) * 0.5f *
                                     std::exp(-t * 1.8f) * std::min(1.0f, t * 20)
                               : 0;
