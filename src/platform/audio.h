@@ -159,3 +159,7 @@ using LPDIRECTSOUND = IDirectSound*;
 // default device) and outer null. Fails (with *sound null) when the device has no audio, or when
 // a sound system already exists.
 HRESULT DirectSoundCreate(GUID* device, IDirectSound** sound, void* outer);
+
+// Ours, not DirectSound's: the buffer carries the music, so the player's music level applies to
+// it (and the effects' level to every other buffer).
+void MarkMusicBuffer(IDirectSoundBuffer* buffer);

@@ -187,6 +187,8 @@ int32_t LoadSlot(const char* name, int32_t id, int32_t fromResource) {
   s.FromResource = fromResource;
   if (s.Buffer != nullptr) s.Buffer->Release();
   s.Buffer = fromResource ? CreateBufferFromResource(name) : CreateBufferFromFile(name);
+  // Slot 0 is the music's ring, on the player's music level.
+  if (id == 0 && s.Buffer != nullptr) MarkMusicBuffer(s.Buffer);
   SlotBytes[id] = s.Buffer != nullptr ? LastBufferBytes : 0;
   return s.Buffer != nullptr ? 1 : 0;
 }

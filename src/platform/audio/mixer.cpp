@@ -1,10 +1,15 @@
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace audio {
 namespace {
+
+constexpr int32_t kFullGain = 65536;
+std::atomic<int32_t> g_musicLevel{kFullGain};
+std::atomic<int32_t> g_effectsLevel{kFullGain};
 
 // Output is produced in blocks so the accumulator lives on the stack of the audio callback.
 constexpr int kBlockFrames = 256;
@@ -97,6 +102,16 @@ void MixAny(Voice& v, int32_t* acc, int n) {
 
 }  // namespace
 
+void SetLevels(int32_t musicGain, int32_t effectsGain) {
+  g_musicLevel.store(std::clamp(musicGain, 0, kFullGain), std::memory_order_relaxed);
+  g_effectsLevel.store(std::clamp(effectsGain, 0, kFullGain), std::memory_order_relaxed);
+}
+
+int32_t GainForPercent(int percent) {
+  int p = std::clamp(percent, 0, 100);
+  return static_cast<int32_t>((int64_t{kFullGain} * p * p) / (100 * 100));
+}
+
 int32_t GainForVolume(int32_t volume) {
   if (volume <= -10000) return 0;
   if (volume >= 0) return 65536;
@@ -132,16 +147,29 @@ void Mixer::Detach(Voice* voice) {
 }
 
 void Mixer::Render(int16_t* stereoFrames, int frameCount, bool appActive) {
+  const int64_t musicLevel = g_musicLevel.load(std::memory_order_relaxed);
+  const int64_t effectsLevel = g_effectsLevel.load(std::memory_order_relaxed);
+  // At full levels one sum serves both, and the output is the game's mix bit for bit.
+  const bool levelled = musicLevel != kFullGain || effectsLevel != kFullGain;
   int32_t acc[2 * kBlockFrames];
+  int32_t musicAcc[2 * kBlockFrames];
   while (frameCount > 0) {
     const int n = std::min(frameCount, kBlockFrames);
     std::fill(acc, acc + 2 * n, 0);
+    if (levelled) std::fill(musicAcc, musicAcc + 2 * n, 0);
     for (Voice* v = head_; v; v = v->next) {
       if (!v->playing || v->frames == 0) continue;
-      if (v->gain > 0 && (appActive || v->globalFocus)) {
-        MixAny(*v, acc, n);
+      bool heard = v->gain > 0 && (appActive || v->globalFocus) &&
+                   (!levelled || (v->music ? musicLevel : effectsLevel) > 0);
+      if (heard) {
+        MixAny(*v, levelled && v->music ? musicAcc : acc, n);
       } else {
         AdvanceVoice(*v, n);
+      }
+    }
+    if (levelled) {
+      for (int k = 0; k < 2 * n; ++k) {
+        acc[k] = static_cast<int32_t>((acc[k] * effectsLevel + musicAcc[k] * musicLevel) >> 16);
       }
     }
     for (int k = 0; k < 2 * n; ++k) {

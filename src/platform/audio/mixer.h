@@ -21,6 +21,7 @@ struct Voice {
   bool playing = false;
   bool looping = false;
   bool globalFocus = false;  // sounds even while the application is inactive
+  bool music = false;        // on the music's level, else on the effects' level
 
   Voice* prev = nullptr;
   Voice* next = nullptr;
@@ -32,6 +33,13 @@ struct Voice {
 // The gain for a volume in hundredths of a decibel, 10^(v/2000) in 16.16; -10000 and below give
 // exactly 0, 0 and above exactly 65536.
 int32_t GainForVolume(int32_t volume);
+
+// The player's levels, 16.16 like a voice's gain, on top of each voice's own gain: the music's
+// and the effects'. They scale the sum of each, so the game's own volumes and fades stay as they
+// are underneath. Safe to set from any thread; a render takes them as it starts.
+void SetLevels(int32_t musicGain, int32_t effectsGain);
+// The gain for a level from 0 to 100: (percent / 100)^2, so that equal steps sound about equal.
+int32_t GainForPercent(int percent);
 
 class Mixer {
  public:

@@ -61,6 +61,7 @@ class SoundBuffer final : public IDirectSoundBuffer {
   HRESULT Restore() override;
 
   void MarkLost();
+  void MarkMusic();
   SoundSystem* System() const { return system_; }
   const std::shared_ptr<SoundData>& Data() const { return data_; }
   DWORD Flags() const { return flags_; }
@@ -300,6 +301,11 @@ void SoundBuffer::MarkLost() {
   lost_ = true;
 }
 
+void SoundBuffer::MarkMusic() {
+  StreamLock lock(Stream());
+  voice_.music = true;
+}
+
 // ----- SoundSystem ---------------------------------------------------------------------------
 
 ULONG SoundSystem::Release() {
@@ -431,3 +437,7 @@ void LoseAllBuffers() {
 }
 
 }  // namespace audio
+
+void MarkMusicBuffer(IDirectSoundBuffer* buffer) {
+  if (auto* b = dynamic_cast<audio::SoundBuffer*>(buffer)) b->MarkMusic();
+}
