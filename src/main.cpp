@@ -6,8 +6,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/options.h"
+#include "desktop/screenshot.h"
 #include "desktop/settings.h"
 #include "embedded_resources.h"
 #include "platform/device/sdl.h"
@@ -48,25 +50,81 @@ int main(int argc, char** argv) {
   }
   SetFileLocations(Locate(options));
 
-  // The command line wins over the saved settings, and only Alt+Enter changes them.
+  // The command line wins over the saved settings for this run; what the player changes while
+  // playing (Alt+Enter, the window, the volume keys) is saved.
   std::string settingsPath = UserConfigDir();
   if (!settingsPath.empty()) settingsPath += "/vortane.conf";
   Settings settings;
-  std::string warning;
-  if (!settingsPath.empty() && !LoadSettings(settingsPath, &settings, &warning)) {
-    std::fprintf(stderr, "vortane: %s\n", warning.c_str());
-  }
+  std::vector<std::string> warnings;
+  bool canSave = !settingsPath.empty() && LoadSettings(settingsPath, &settings, &warnings);
+  for (const std::string& w : warnings) std::fprintf(stderr, "vortane: %s\n", w.c_str());
   SdlOptions sdl;
   sdl.fullscreen = options.fullscreen.value_or(settings.fullscreen.value_or(true));
   sdl.scale = options.scale.value_or(settings.scale.value_or(SdlDevice::kScaleAuto));
   sdl.sound = !options.noSound;
   sdl.icon = kVortaneIcon;
-  sdl.onModeChange = [&](bool fullscreen) {
-    settings.fullscreen = fullscreen;
-    std::string error;
-    if (!settingsPath.empty() && !SaveSettings(settingsPath, settings, &error)) {
+  sdl.musicVolume = options.musicVolume.value_or(settings.musicVolume.value_or(kMaxVolume));
+  sdl.effectsVolume = options.effectsVolume.value_or(settings.effectsVolume.value_or(kMaxVolume));
+  sdl.mute = options.mute.value_or(settings.mute.value_or(false));
+  sdl.vsync = options.vsync.value_or(settings.vsync.value_or(true));
+  if (settings.windowW && settings.windowH) {
+    sdl.window.w = *settings.windowW;
+    sdl.window.h = *settings.windowH;
+    sdl.window.hasSize = true;
+  }
+  if (settings.windowX && settings.windowY) {
+    sdl.window.x = *settings.windowX;
+    sdl.window.y = *settings.windowY;
+    sdl.window.hasPosition = true;
+  }
+  for (const SettingsBinding& b : settings.bindings)
+    sdl.bindings.push_back({b.name, b.value, b.where});
+  sdl.onScreenshot = [](const uint8_t* page, const PALETTEENTRY* palette) {
+    std::string dir = ScreenshotDir();
+    std::string path, error;
+    if (dir.empty()) {
+      std::fprintf(stderr, "vortane: no folder for screenshots (HOME is not set)\n");
+    } else if (SaveScreenshot(dir, page, 640, 480, 640, palette, &path, &error)) {
+      std::fprintf(stderr, "vortane: screenshot %s\n", path.c_str());
+    } else {
       std::fprintf(stderr, "vortane: %s\n", error.c_str());
     }
+  };
+  SdlDevice* playing = nullptr;
+  // Takes what the player changed since the start into the settings; true when anything did.
+  const SdlOptions started = sdl;
+  auto takeChanges = [&]() {
+    bool changed = false;
+    auto take = [&](auto now, auto then, auto* field) {
+      if (now == then) return;
+      *field = now;
+      changed = true;
+    };
+    take(playing->MusicVolume(), started.musicVolume, &settings.musicVolume);
+    take(playing->EffectsVolume(), started.effectsVolume, &settings.effectsVolume);
+    take(playing->Muted(), started.mute, &settings.mute);
+    SdlWindowPlace place = playing->WindowPlace();
+    if (place.hasSize && !(place == started.window)) {
+      settings.windowW = place.w;
+      settings.windowH = place.h;
+      if (place.hasPosition) {
+        settings.windowX = place.x;
+        settings.windowY = place.y;
+      }
+      changed = true;
+    }
+    return changed;
+  };
+  auto save = [&]() {
+    std::string error;
+    if (canSave && !SaveSettings(settingsPath, settings, &error)) {
+      std::fprintf(stderr, "vortane: %s\n", error.c_str());
+    }
+  };
+  sdl.onModeChange = [&](bool fullscreen) {
+    settings.fullscreen = fullscreen;
+    takeChanges();
+    save();
   };
 
   // The recording and the trace are opened first, so that a bad path costs no start-up.
@@ -83,6 +141,10 @@ int main(int argc, char** argv) {
   }
 
   SdlDevice device(sdl);
+  playing = &device;
+  for (const std::string& w : device.BindingWarnings()) {
+    std::fprintf(stderr, "vortane: %s\n", w.c_str());
+  }
   if (!device.Init()) {
     std::fprintf(stderr, "vortane: cannot open the display: %s\n", device.Error());
     return 1;
@@ -98,6 +160,7 @@ int main(int argc, char** argv) {
   }
   RegisterEmbeddedResources();
   int code = WinMain(nullptr, nullptr, nullptr, 1);
+  if (takeChanges()) save();
   if (recorder) {
     recorder->End();
     SetDevice(nullptr);

@@ -1,8 +1,12 @@
 #include "desktop/options.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/device/key_actions.h"
 
 #ifndef VORTANE_VERSION
 #define VORTANE_VERSION "0"
@@ -19,7 +23,7 @@ struct OptionRow {
 };
 
 const OptionRow kRows[] = {
-    {"help", nullptr, "show this help and exit",
+    {"help", nullptr, "show this help and exit (also -h)",
      [](Options* o, const char*, std::string*) {
        o->help = true;
        return true;
@@ -53,8 +57,9 @@ const OptionRow kRows[] = {
      }},
     {"data", "DIR", "read the data files from DIR first",
      [](Options* o, const char* v, std::string* why) {
-       if (v[0] == '\0') {
-         *why = "expects a folder";
+       struct stat st;
+       if (v[0] == '\0' || stat(v, &st) != 0 || !S_ISDIR(st.st_mode)) {
+         *why = "expects a folder that is there";
          return false;
        }
        o->dataDir = v;
@@ -63,6 +68,40 @@ const OptionRow kRows[] = {
     {"no-sound", nullptr, "play without sound",
      [](Options* o, const char*, std::string*) {
        o->noSound = true;
+       return true;
+     }},
+    {"music-volume", "N", "the music's volume, 0 to 100 (100 unless saved otherwise)",
+     [](Options* o, const char* v, std::string* why) {
+       int n = 0;
+       if (!ParseVolume(v, &n)) {
+         *why = "expects a whole number from 0 to 100";
+         return false;
+       }
+       o->musicVolume = n;
+       return true;
+     }},
+    {"effects-volume", "N", "the sound effects' volume, 0 to 100",
+     [](Options* o, const char* v, std::string* why) {
+       int n = 0;
+       if (!ParseVolume(v, &n)) {
+         *why = "expects a whole number from 0 to 100";
+         return false;
+       }
+       o->effectsVolume = n;
+       return true;
+     }},
+    {"mute", nullptr, "start with the sound muted",
+     [](Options* o, const char*, std::string*) {
+       o->mute = true;
+       return true;
+     }},
+    {"vsync", "on|off", "wait for the screen's refresh when showing a frame (on by default)",
+     [](Options* o, const char* v, std::string* why) {
+       if (std::strcmp(v, "on") != 0 && std::strcmp(v, "off") != 0) {
+         *why = "expects 'on' or 'off'";
+         return false;
+       }
+       o->vsync = std::strcmp(v, "on") == 0;
        return true;
      }},
     {"record", "FILE",
@@ -111,9 +150,21 @@ bool ParseScale(const std::string& text, int* scale) {
   return true;
 }
 
+bool ParseVolume(const std::string& text, int* volume) {
+  if (text.empty() || text.size() > 3) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  int n = std::atoi(text.c_str());
+  if (n > 100) return false;
+  *volume = n;
+  return true;
+}
+
 ParseResult ParseOptions(int argc, const char* const* argv, Options* options, std::string* out) {
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
+    if (word == "-h") word = "--help";
     if (word.rfind("--", 0) != 0 || word == "--") {
       *out = "unexpected argument '" + word + "'";
       return ParseResult::kError;
@@ -194,9 +245,34 @@ std::string UsageText() {
     }
     text += line + "\n";
   }
+  text += "\nKeys of the desktop game, besides the game's own:\n";
+  auto keyLine = [&](const std::string& keys, const std::string& what) {
+    std::string left = "  " + keys;
+    left.resize(20, ' ');
+    text += left + what + "\n";
+  };
+  keyLine("Alt+Enter", "full screen or a window");
+  for (const KeyAction& a : kKeyActions) {
+    if (a.desktop != DesktopKey::kNone) keyLine(a.keys, a.help);
+  }
+  text +=
+      "\nEvery key can be bound anew in vortane.conf: key.NAME=KEY with SDL's key\n"
+      "names, or pad.NAME=BUTTON for a controller, where NAME is one of:\n ";
+  size_t column = 1;
+  for (const KeyAction& a : kKeyActions) {
+    size_t n = std::strlen(a.name) + 1;
+    if (column + n > 79) {
+      text += "\n ";
+      column = 1;
+    }
+    text += std::string(" ") + a.name;
+    column += n;
+  }
+  text += "\n";
   text +=
       "\nHigh scores are kept in $XDG_DATA_HOME/vortane (~/.local/share/vortane), the settings in\n"
-      "$XDG_CONFIG_HOME/vortane/vortane.conf (~/.config/vortane).\n";
+      "$XDG_CONFIG_HOME/vortane/vortane.conf (~/.config/vortane), screenshots in\n"
+      "$XDG_PICTURES_DIR/vortane (~/Pictures/vortane).\n";
   return text;
 }
 

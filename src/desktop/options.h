@@ -12,6 +12,10 @@ struct Options {
   std::optional<int> scale;        // 0 is "fit"; unset: the saved setting, else by screen
   std::string dataDir;             // empty: the usual search
   bool noSound = false;
+  std::optional<int> musicVolume;    // 0..100; unset: the saved setting, else 100
+  std::optional<int> effectsVolume;  // 0..100
+  std::optional<bool> mute;
+  std::optional<bool> vsync;
   std::string recordFile;  // empty: no recording
   std::string traceFile;   // empty: no per-frame trace
 };
@@ -26,3 +30,5 @@ std::string VersionText();
 
 // "fit" or a whole number 1..16; false for anything else.
 bool ParseScale(const std::string& text, int* scale);
+// A whole number from 0 to 100; false for anything else.
+bool ParseVolume(const std::string& text, int* volume);

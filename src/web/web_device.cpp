@@ -15,7 +15,7 @@ EM_BOOL OnVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* e, voi
 
 // The canvas holds the page at its own size.
 WebDevice::WebDevice(uint32_t startTick)
-    : SdlDevice(SdlOptions{false, 1, true, nullptr, {}}), startTick_(startTick) {}
+    : SdlDevice(SdlOptions{.fullscreen = false, .scale = 1}), startTick_(startTick) {}
 
 WebDevice::~WebDevice() {
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);

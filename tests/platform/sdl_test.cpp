@@ -72,7 +72,8 @@ TEST(SdlPage, LargestWholeScaleWithBars) {
   const Case cases[] = {
       {640, 480, 0, 0, 640, 480},       {1920, 1080, 320, 60, 1280, 960},
       {2560, 1440, 320, 0, 1920, 1440}, {1280, 1024, 0, 32, 1280, 960},
-      {800, 600, 80, 60, 640, 480},     {320, 240, 0, 0, 320, 240},  // smaller: fractional
+      {800, 600, 0, 0, 800, 600},  // under twice the page: as large as fits, not 1x
+      {320, 240, 0, 0, 320, 240},  // smaller: fractional
       {600, 200, 167, 0, 266, 200},
   };
   for (const Case& c : cases) {
@@ -229,7 +230,7 @@ TEST(SdlDummy, EventsBecomeWindowMessages) {
   key(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, 0);
   key(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, 1);  // auto-repeat
   key(SDL_KEYUP, SDLK_LALT, SDL_SCANCODE_LALT, 0);
-  key(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10, 0);
+  key(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4, 0);
   SDL_Event t = {};
   t.type = SDL_TEXTINPUT;
   std::strcpy(t.text.text, "a\xc3\xa9Z");  // the accented letter is not ASCII: dropped
@@ -245,9 +246,10 @@ TEST(SdlDummy, EventsBecomeWindowMessages) {
 
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
   const std::vector<std::pair<UINT, WPARAM>> want = {
-      {WM_KEYDOWN, VK_MENU},   {WM_KEYDOWN, VK_MENU}, {WM_KEYUP, VK_MENU},   {WM_KEYDOWN, VK_F10},
-      {WM_CHAR, 'a'},          {WM_CHAR, 'Z'},        {WM_KEYDOWN, VK_BACK}, {WM_CHAR, 8},
-      {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13},         {WM_ACTIVATEAPP, 0},   {WM_CLOSE, 0},
+      {WM_KEYDOWN, VK_MENU},   {WM_KEYDOWN, VK_MENU}, {WM_KEYUP, VK_MENU},
+      {WM_KEYDOWN, VK_F1 + 3}, {WM_CHAR, 'a'},        {WM_CHAR, 'Z'},
+      {WM_KEYDOWN, VK_BACK},   {WM_CHAR, 8},          {WM_KEYDOWN, VK_RETURN},
+      {WM_CHAR, 13},           {WM_ACTIVATEAPP, 0},   {WM_CLOSE, 0},
       {WM_DESTROY, 0}};
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {

@@ -42,7 +42,10 @@ TEST(ControllerPlay, MenuIntoAGameFlyFireAndTheInGameMenu) {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   fs::path user = fs::path(testing::TempDir()) / ("vortane_pad_" + std::to_string(getpid()));
   SetFileLocations({{VORTANE_GAME_DIR}, user.string(), false});
-  SdlDevice dev(SdlOptions{false, SdlDevice::kScaleAuto, false, nullptr, {}});
+  SdlOptions options;
+  options.fullscreen = false;
+  options.sound = false;
+  SdlDevice dev(options);
   ASSERT_TRUE(dev.Init()) << dev.Error();
   SetDevice(&dev);
   RegisterEmbeddedResources();
@@ -64,7 +67,7 @@ TEST(ControllerPlay, MenuIntoAGameFlyFireAndTheInGameMenu) {
 
   ASSERT_TRUE(RunUntil([] { return GameMode == ModeMenu && CurrentMenu == 0; }, 5000));
   EXPECT_EQ(MenuSelection, 0);  // "Start Game"
-  press(SDL_CONTROLLER_BUTTON_B);
+  press(SDL_CONTROLLER_BUTTON_A);  // A chooses
   ASSERT_TRUE(RunUntil([] { return GameMode == ModePlay; }, 10000)) << "mode " << GameMode;
 
   // The stick pushed to the left: the ship speeds up that way.
@@ -79,6 +82,10 @@ TEST(ControllerPlay, MenuIntoAGameFlyFireAndTheInGameMenu) {
   press(SDL_CONTROLLER_BUTTON_START);
   EXPECT_TRUE(RunUntil([] { return GameMode == ModeMenu && CurrentMenu == 2; }, 3000))
       << "mode " << GameMode << " menu " << CurrentMenu;
+  // B backs out of it, as Escape does (once Start's release has been taken).
+  RunUntil([] { return false; }, 100);
+  press(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_TRUE(RunUntil([] { return GameMode == ModePlay; }, 3000)) << "mode " << GameMode;
 
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);

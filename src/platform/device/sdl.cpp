@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audio/mixer.h"
 #include "platform/device/sdl_display.h"
 #include "platform/device/sdl_parts.h"
 #include "platform/internal.h"
@@ -28,8 +29,17 @@ uint64_t MonotonicUs(clockid_t clock) {
 
 }  // namespace
 
-SdlDevice::SdlDevice(bool fullscreen)
-    : SdlDevice(SdlOptions{fullscreen, kScaleAuto, true, nullptr, {}}) {}
+namespace {
+
+SdlOptions WindowOptions(bool fullscreen) {
+  SdlOptions options;
+  options.fullscreen = fullscreen;
+  return options;
+}
+
+}  // namespace
+
+SdlDevice::SdlDevice(bool fullscreen) : SdlDevice(WindowOptions(fullscreen)) {}
 
 SdlDevice::SdlDevice(const SdlOptions& options)
     : sdl_(std::make_unique<Handles>()),
@@ -41,11 +51,21 @@ SdlDevice::SdlDevice(const SdlOptions& options)
       lut_(256, 0xFF000000u),
       page_(static_cast<size_t>(kPageW) * kPageH, 0),
       dirty_(kPageH, 0),
-      argb_(static_cast<size_t>(kPageW) * kPageH, 0xFF000000u) {}
+      argb_(static_cast<size_t>(kPageW) * kPageH, 0xFF000000u),
+      musicVolume_(std::clamp(options.musicVolume, 0, 100)),
+      effectsVolume_(std::clamp(options.effectsVolume, 0, 100)),
+      mute_(options.mute),
+      vsyncWanted_(options.vsync),
+      windowPlace_(options.window),
+      onScreenshot_(options.onScreenshot) {
+  BindKeys(options.bindings);
+  ApplyLevels();
+}
 
 SdlDevice::~SdlDevice() {
   if (platform::InstalledDevice() == this) SetDevice(nullptr);
   CloseAudio();
+  audio::SetLevels(audio::GainForPercent(100), audio::GainForPercent(100));
   ClosePads();
   ClosePresent();
   sdl_->window.reset();
@@ -86,7 +106,8 @@ bool SdlDevice::Init() {
     // In a browser the window is the canvas, whose size the page's stylesheet scales.
     flags |= SDL_WINDOW_RESIZABLE;
 #endif
-    WindowedSize(&w, &h);
+    WindowedSize(&w, &h, true);
+    WindowedPosition(w, h, &x, &y);
   } else {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     // The window already covers the screen before it asks to be full screen: on X11 without
@@ -218,21 +239,9 @@ int SdlDevice::VirtualKey(int32_t key, int32_t scancode) {
 }
 
 void SdlDevice::Translate(const void* raw) {
-  if (TakeAltEnter(raw) || TranslatePad(raw)) return;
+  if (TakeAltEnter(raw) || TranslateKey(raw) || TranslatePad(raw)) return;
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
   switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      int vk = VirtualKey(e.key.keysym.sym, e.key.keysym.scancode);
-      if (vk == 0) break;
-      bool down = e.type == SDL_KEYDOWN;
-      pending_.push_back(DeviceEvent{down ? DeviceEvent::kKeyDown : DeviceEvent::kKeyUp, vk});
-      // Text input has no Backspace or Return; they type as their control codes.
-      if (down && (vk == VK_BACK || vk == VK_RETURN)) {
-        pending_.push_back(DeviceEvent{DeviceEvent::kChar, vk});
-      }
-      break;
-    }
     case SDL_TEXTINPUT:
       for (const char* c = e.text.text; *c != '\0'; ++c) {
         unsigned char ch = static_cast<unsigned char>(*c);

@@ -5,7 +5,10 @@
 // WM_KEYDOWN (auto-repeat included) / WM_KEYUP, text input as WM_CHAR (printable ASCII, plus
 // 8 for Backspace and 13 for Return), focus as WM_ACTIVATEAPP, the close request as WM_CLOSE.
 // Game controllers (plugged in at any time) arrive as the keys they stand for: the d-pad and
-// the left stick as the arrows, A as Space, X as Shift, B as Return, Start as Escape.
+// the left stick as the arrows, A as Space and Return (it fires in play and chooses in menus),
+// X as Shift, B and Start as Escape. Keys and buttons can be bound anew (key_actions.h); the
+// game is sent the key messages they stand for, so a recording holds what the game took.
+// The desktop keys (volumes, mute, screenshot) never reach the game.
 // Audio: 16-bit stereo at 44,100 Hz (or what SDL gives), at most 1,024 frames per callback.
 #pragma once
 
@@ -23,6 +26,21 @@ struct SDL_Window;
 struct SDL_Surface;
 struct SDL_Rect;
 
+// A key.NAME=VALUE or pad.NAME=VALUE setting, and where it was read, for its warning.
+struct SdlBinding {
+  std::string name;
+  std::string value;
+  std::string where;
+};
+
+// A window's place: its inside's size and its top left corner, each when known.
+struct SdlWindowPlace {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool hasSize = false;
+  bool hasPosition = false;
+  bool operator==(const SdlWindowPlace&) const = default;
+};
+
 struct SdlOptions {
   bool fullscreen = true;
   // kScaleAuto: the largest whole scale, or kScaleFit on screens under 960 pixels high.
@@ -32,6 +50,17 @@ struct SdlOptions {
   const uint32_t* icon = nullptr;
   // Told the new mode after Alt+Enter.
   std::function<void(bool fullscreen)> onModeChange;
+  // The player's levels over the game's own (0 to 100), and all sound off.
+  int musicVolume = 100;
+  int effectsVolume = 100;
+  bool mute = false;
+  // Whether a frame waits for the screen's refresh (where the renderer can).
+  bool vsync = true;
+  // Where the window was left last time; it opens there, made to fit the screen.
+  SdlWindowPlace window;
+  std::vector<SdlBinding> bindings;
+  // Given the page and its palette when the screenshot key is pressed.
+  std::function<void(const uint8_t* page, const PALETTEENTRY* palette)> onScreenshot;
 };
 
 class SdlDevice : public Device {
@@ -65,6 +94,13 @@ class SdlDevice : public Device {
   SDL_Window* Window() const;
   // SDL key code to VK code, 0 for keys the game has no code for.
   static int VirtualKey(int32_t sdlKeycode, int32_t sdlScancode);
+  // The bindings that could not be taken, one line each (their defaults stay).
+  const std::vector<std::string>& BindingWarnings() const { return bindingWarnings_; }
+  int MusicVolume() const { return musicVolume_; }
+  int EffectsVolume() const { return effectsVolume_; }
+  bool Muted() const { return mute_; }
+  // The window's place now when it is a window, else where it was last one (or the options').
+  SdlWindowPlace WindowPlace() const;
 
   uint32_t TimeMs() override;
   uint32_t TickCountMs() override;
@@ -91,7 +127,9 @@ class SdlDevice : public Device {
   static void AudioCallback(void* self, uint8_t* stream, int len);
   void Translate(const void* sdlEvent);
   // Window mode (sdl_window.cpp): the window's place and size for the mode, and switching.
-  void WindowedSize(int* w, int* h) const;
+  // tell: say on stderr when the scale asked for had to be lowered to fit the screen.
+  void WindowedSize(int* w, int* h, bool tell) const;
+  void WindowedPosition(int w, int h, int* x, int* y) const;
   // Makes the window, shown; full screen without SDL's wait for it where the window system
   // allows (fullscreenPending_ until SDL is told in SettleFullscreen).
   bool OpenWindow(int x, int y, int w, int h, uint32_t flags);
@@ -99,11 +137,21 @@ class SdlDevice : public Device {
   void ApplyMode();
   // Alt+Enter: true when the event was the toggle's Return, which the game never sees.
   bool TakeAltEnter(const void* sdlEvent);
+  // Keys (sdl_keys.cpp): the bindings, a key's meaning, the desktop keys' work.
+  void BindKeys(const std::vector<SdlBinding>& bindings);
+  // False when the key is not the game's (a desktop key, or a default bound elsewhere).
+  bool TranslateKey(const void* sdlEvent);
+  void DesktopKeyDown(int desktopKey);
+  void ApplyLevels();
+  // Whether a window of w x h, with its frame, fits the screen's usable area.
+  bool FitsUsable(int w, int h) const;
+  void NoteWindowPlace();
   // Controllers (sdl_pad.cpp).
   void OpenPads();
   void ClosePads();
   bool TranslatePad(const void* sdlEvent);
   void PadKey(int vk, bool down);
+  void PadButton(int button, bool down);
   void PadDirection(int source, int axis, int value);
   // The present path (sdl_present.cpp): chooses the window's surface or a renderer and its
   // page texture, makes the texture again after the driver lost it, frees both.
@@ -164,6 +212,17 @@ class SdlDevice : public Device {
   // Per source (d-pad, stick) and axis (x, y): -1, 0 or +1; and the arrow keys held for them.
   int padDir_[2][2] = {};
   bool padArrowDown_[4] = {};  // left, right, up, down
+  // Bindings: per SDL key code, the action (kKeyActions index) or -1 for none; keys not in it
+  // are sent as VirtualKey gives them. Per controller button, the actions it does.
+  std::vector<std::pair<int32_t, int>> keyActions_;
+  std::vector<std::vector<int>> buttonActions_;
+  std::vector<std::string> bindingWarnings_;
+  int musicVolume_ = 100;
+  int effectsVolume_ = 100;
+  bool mute_ = false;
+  bool vsyncWanted_ = true;
+  SdlWindowPlace windowPlace_;
+  std::function<void(const uint8_t*, const PALETTEENTRY*)> onScreenshot_;
   uint32_t audioDev_ = 0;
   AudioRenderFn audioFn_ = nullptr;
   void* audioUser_ = nullptr;

@@ -16,21 +16,6 @@ constexpr int kDeadZone = 12000;
 constexpr int kDpad = 0;
 constexpr int kStick = 1;
 
-int ButtonKey(int button) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_A:
-      return VK_SPACE;  // fire
-    case SDL_CONTROLLER_BUTTON_X:
-      return VK_SHIFT;  // turn
-    case SDL_CONTROLLER_BUTTON_B:
-      return VK_RETURN;  // choose in menus, end the name entry
-    case SDL_CONTROLLER_BUTTON_START:
-      return VK_ESCAPE;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace
 
 void SdlDevice::OpenPads() {
@@ -106,7 +91,7 @@ bool SdlDevice::TranslatePad(const void* raw) {
           PadDirection(kDpad, 1, down ? 1 : 0);
           break;
         default:
-          if (int vk = ButtonKey(e.cbutton.button)) PadKey(vk, down);
+          PadButton(e.cbutton.button, down);
           break;
       }
       return true;

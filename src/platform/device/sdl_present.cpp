@@ -78,8 +78,9 @@ bool SdlDevice::OpenPath() {
   bool wantTexture = force != nullptr && std::strcmp(force, "texture") == 0;
   if (SurfaceFirst() && OpenSurface()) return true;
   sdl::Renderer& renderer = sdl_->renderer;
-  renderer.reset(SDL_CreateRenderer(sdl_->window.get(), -1,
-                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  renderer.reset(SDL_CreateRenderer(
+      sdl_->window.get(), -1,
+      SDL_RENDERER_ACCELERATED | (vsyncWanted_ ? SDL_RENDERER_PRESENTVSYNC : 0)));
   if (renderer == nullptr)
     renderer.reset(SDL_CreateRenderer(sdl_->window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (renderer != nullptr && !wantTexture && path_ != kSurfacePath &&

@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/device/sdl.h"
@@ -19,6 +21,26 @@ constexpr int kPageW = 640;
 constexpr int kPageH = 480;
 // Below this screen height no whole scale above 1 fits, and 1 leaves most of the screen empty.
 constexpr int kFitBelowHeight = 960;
+// Room left around a window for the window manager's frame and title bar.
+constexpr int kFrameW = 16;
+constexpr int kFrameH = 64;
+
+// The usable area of the screen the point is on (of the first screen when none); false when SDL
+// cannot say.
+bool UsableAt(int x, int y, SDL_Rect* usable, bool* onScreen) {
+  int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    SDL_Point p{x, y};
+    if (SDL_PointInRect(&p, &bounds)) {
+      *onScreen = true;
+      return SDL_GetDisplayUsableBounds(i, usable) == 0 && usable->w > 0 && usable->h > 0;
+    }
+  }
+  *onScreen = false;
+  return SDL_GetDisplayUsableBounds(0, usable) == 0 && usable->w > 0 && usable->h > 0;
+}
 
 // Whether a window's full-screen state can be given to the window manager before SDL shows it.
 bool CanAskFullscreenBeforeShown() {
@@ -85,9 +107,11 @@ void SdlDevice::SettleFullscreen() {
 }
 
 void SdlDevice::PageRect(int windowW, int windowH, int scale, int* x, int* y, int* w, int* h) {
+  // A whole scale when the one asked for fits, or any above 1 does; else as large as fits, which
+  // beats a 1x page lost in a window or screen not quite twice its size.
   int largest = std::min(windowW / kPageW, windowH / kPageH);
   int whole = scale == kScaleAuto ? largest : std::min(scale, largest);
-  if (scale != kScaleFit && whole >= 1) {
+  if (scale != kScaleFit && whole >= 1 && (whole == scale || whole >= 2)) {
     *w = kPageW * whole;
     *h = kPageH * whole;
   } else if (int64_t{windowW} * 3 >= int64_t{windowH} * 4) {
@@ -112,16 +136,68 @@ int SdlDevice::Scale() const {
   return kScaleAuto;
 }
 
-void SdlDevice::WindowedSize(int* w, int* h) const {
-  // The scale asked for, else the largest whole one whose window fits on the screen with room
-  // for the window's frame.
-  int scale = scale_ > 0 ? scale_ : 1;
+void SdlDevice::WindowedSize(int* w, int* h, bool tell) const {
+  // Where the window was left, else at the scale asked for, else at the largest whole one;
+  // never larger than the usable area with room for the frame.
   SDL_Rect usable;
-  if (scale_ <= 0 && videoUp_ && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale = std::max(1, std::min(usable.w / kPageW, (usable.h - 64) / kPageH));
+  bool onScreen = false;
+  bool known = videoUp_ && UsableAt(windowPlace_.x, windowPlace_.y, &usable, &onScreen);
+  int maxW = known ? std::max(1, usable.w - kFrameW) : INT_MAX;
+  int maxH = known ? std::max(1, usable.h - kFrameH) : INT_MAX;
+  if (windowPlace_.hasSize && windowPlace_.w > 0 && windowPlace_.h > 0) {
+    *w = std::min(windowPlace_.w, maxW);
+    *h = std::min(windowPlace_.h, maxH);
+    return;
   }
-  *w = kPageW * scale;
-  *h = kPageH * scale;
+  int largest = known ? std::min(maxW / kPageW, maxH / kPageH) : 1;
+  int scale = scale_ > 0 ? std::min(scale_, std::max(largest, 1)) : std::max(largest, 1);
+  if (scale <= largest || !known) {
+    *w = kPageW * scale;
+    *h = kPageH * scale;
+  } else {
+    int x = 0, y = 0;
+    PageRect(maxW, maxH, kScaleFit, &x, &y, w, h);
+  }
+  if (tell && scale_ > 0 && (*w != kPageW * scale_ || *h != kPageH * scale_)) {
+    std::fprintf(stderr,
+                 "vortane: a window at scale %d (%dx%d) does not fit the screen's usable %dx%d; "
+                 "it opens at %dx%d\n",
+                 scale_, kPageW * scale_, kPageH * scale_, usable.w, usable.h, *w, *h);
+  }
+}
+
+void SdlDevice::WindowedPosition(int w, int h, int* x, int* y) const {
+  // Where it was, moved onto the screen as far as it must be; centred when that is unknown or
+  // off every screen.
+  *x = SDL_WINDOWPOS_CENTERED;
+  *y = SDL_WINDOWPOS_CENTERED;
+  SDL_Rect usable;
+  bool onScreen = false;
+  if (!windowPlace_.hasPosition || !UsableAt(windowPlace_.x, windowPlace_.y, &usable, &onScreen) ||
+      !onScreen) {
+    return;
+  }
+  *x = std::max(usable.x, std::min(windowPlace_.x, usable.x + usable.w - w - kFrameW));
+  *y = std::max(usable.y, std::min(windowPlace_.y, usable.y + usable.h - h - kFrameH));
+}
+
+void SdlDevice::NoteWindowPlace() {
+  if (fullscreen_ || sdl_->window.get() == nullptr) return;
+  SdlWindowPlace place;
+  SDL_GetWindowSize(sdl_->window.get(), &place.w, &place.h);
+  SDL_GetWindowPosition(sdl_->window.get(), &place.x, &place.y);
+  place.hasSize = place.w > 0 && place.h > 0;
+  place.hasPosition = place.hasSize;
+  if (place.hasSize) windowPlace_ = place;
+}
+
+SdlWindowPlace SdlDevice::WindowPlace() const {
+  if (fullscreen_ || sdl_->window.get() == nullptr) return windowPlace_;
+  SdlWindowPlace place;
+  SDL_GetWindowSize(sdl_->window.get(), &place.w, &place.h);
+  SDL_GetWindowPosition(sdl_->window.get(), &place.x, &place.y);
+  place.hasSize = place.hasPosition = place.w > 0 && place.h > 0;
+  return place.hasSize ? place : windowPlace_;
 }
 
 void SdlDevice::ApplyMode() {
@@ -142,15 +218,17 @@ void SdlDevice::ApplyMode() {
     SDL_SetWindowFullscreen(sdl_->window.get(), 0);
     SDL_SetWindowBordered(sdl_->window.get(), SDL_TRUE);
     SDL_SetWindowResizable(sdl_->window.get(), SDL_TRUE);
-    int w = 0, h = 0;
-    WindowedSize(&w, &h);
+    int w = 0, h = 0, x = 0, y = 0;
+    WindowedSize(&w, &h, false);
+    WindowedPosition(w, h, &x, &y);
     SDL_SetWindowSize(sdl_->window.get(), w, h);
-    SDL_SetWindowPosition(sdl_->window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_SetWindowPosition(sdl_->window.get(), x, y);
   }
   Redraw();
 }
 
 void SdlDevice::ToggleFullscreen() {
+  NoteWindowPlace();  // to come back to
   fullscreen_ = !fullscreen_;
   ApplyMode();
   if (onModeChange_) onModeChange_(fullscreen_);
