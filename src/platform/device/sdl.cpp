@@ -108,6 +108,7 @@ bool SdlDevice::Init() {
 #endif
     WindowedSize(&w, &h, true);
     WindowedPosition(w, h, &x, &y);
+    WantPosition(x, y);
   } else {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     // The window already covers the screen before it asks to be full screen: on X11 without
@@ -249,6 +250,7 @@ void SdlDevice::Translate(const void* raw) {
       }
       break;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_MOVED) SettlePosition();
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           if (!focus_) pending_.push_back(DeviceEvent{DeviceEvent::kFocus, 1});

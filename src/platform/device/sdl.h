@@ -146,6 +146,10 @@ class SdlDevice : public Device {
   // Whether a window of w x h, with its frame, fits the screen's usable area.
   bool FitsUsable(int w, int h) const;
   void NoteWindowPlace();
+  // The window's inside is to be at x, y (or centred); SettlePosition, at each move the window
+  // manager makes, sees to it until it is there.
+  void WantPosition(int x, int y);
+  void SettlePosition();
   // Controllers (sdl_pad.cpp).
   void OpenPads();
   void ClosePads();
@@ -222,6 +226,7 @@ class SdlDevice : public Device {
   bool mute_ = false;
   bool vsyncWanted_ = true;
   SdlWindowPlace windowPlace_;
+  int wantedX_ = 0, wantedY_ = 0, placeTries_ = 0;
   std::function<void(const uint8_t*, const PALETTEENTRY*)> onScreenshot_;
   uint32_t audioDev_ = 0;
   AudioRenderFn audioFn_ = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/device/sdl.h"
@@ -70,6 +71,23 @@ bool AskFullscreenBeforeShown(SDL_Window* window) {
   return false;
 #endif
 }
+
+// The window's inside: its size and where its corner is on the screen.
+SdlWindowPlace CurrentPlace(SDL_Window* window) {
+  SdlWindowPlace place;
+  SDL_GetWindowSize(window, &place.w, &place.h);
+  SDL_GetWindowPosition(window, &place.x, &place.y);
+  place.hasSize = place.hasPosition = place.w > 0 && place.h > 0;
+  return place;
+}
+
+// A window given its place before the window manager framed it is placed by its frame's corner;
+// after that, by its inside's. So a place asked for then is asked for again once it is framed.
+constexpr int kPlaceRetries = 20;
+// Where the window manager put a window it was asked to place, give or take its frame: a place
+// this close to the one asked for is the same place, so that going full screen and back again
+// and again does not creep.
+constexpr int kPlaceSlack = 32;
 
 }  // namespace
 
@@ -177,27 +195,42 @@ void SdlDevice::WindowedPosition(int w, int h, int* x, int* y) const {
       !onScreen) {
     return;
   }
-  *x = std::max(usable.x, std::min(windowPlace_.x, usable.x + usable.w - w - kFrameW));
-  *y = std::max(usable.y, std::min(windowPlace_.y, usable.y + usable.h - h - kFrameH));
+  *x = std::max(usable.x, std::min(windowPlace_.x, usable.x + usable.w - w));
+  *y = std::max(usable.y, std::min(windowPlace_.y, usable.y + usable.h - h));
+}
+
+void SdlDevice::SettlePosition() {
+  if (placeTries_ <= 0 || fullscreen_ || sdl_->window.get() == nullptr) return;
+  int x = 0, y = 0, top = 0, left = 0;
+  // Until the frame is known, where SDL says the window is proves nothing.
+  bool framed = SDL_GetWindowBordersSize(sdl_->window.get(), &top, &left, nullptr, nullptr) == 0 &&
+                (top > 0 || left > 0);
+  --placeTries_;
+  SDL_GetWindowPosition(sdl_->window.get(), &x, &y);
+  if (!framed) return;
+  if (x != wantedX_ || y != wantedY_) SDL_SetWindowPosition(sdl_->window.get(), wantedX_, wantedY_);
+  placeTries_ = 0;
+}
+
+void SdlDevice::WantPosition(int x, int y) {
+  placeTries_ = x == SDL_WINDOWPOS_CENTERED || y == SDL_WINDOWPOS_CENTERED ? 0 : kPlaceRetries;
+  wantedX_ = x;
+  wantedY_ = y;
 }
 
 void SdlDevice::NoteWindowPlace() {
   if (fullscreen_ || sdl_->window.get() == nullptr) return;
-  SdlWindowPlace place;
-  SDL_GetWindowSize(sdl_->window.get(), &place.w, &place.h);
-  SDL_GetWindowPosition(sdl_->window.get(), &place.x, &place.y);
-  place.hasSize = place.w > 0 && place.h > 0;
-  place.hasPosition = place.hasSize;
-  if (place.hasSize) windowPlace_ = place;
+  windowPlace_ = WindowPlace();
 }
 
 SdlWindowPlace SdlDevice::WindowPlace() const {
   if (fullscreen_ || sdl_->window.get() == nullptr) return windowPlace_;
-  SdlWindowPlace place;
-  SDL_GetWindowSize(sdl_->window.get(), &place.w, &place.h);
-  SDL_GetWindowPosition(sdl_->window.get(), &place.x, &place.y);
-  place.hasSize = place.hasPosition = place.w > 0 && place.h > 0;
-  return place.hasSize ? place : windowPlace_;
+  SdlWindowPlace place = CurrentPlace(sdl_->window.get());
+  if (!place.hasSize) return windowPlace_;
+  bool asked = windowPlace_.hasPosition && place.w == windowPlace_.w && place.h == windowPlace_.h &&
+               std::abs(place.x - windowPlace_.x) <= kPlaceSlack &&
+               std::abs(place.y - windowPlace_.y) <= kPlaceSlack;
+  return asked ? windowPlace_ : place;
 }
 
 void SdlDevice::ApplyMode() {
@@ -223,6 +256,7 @@ void SdlDevice::ApplyMode() {
     WindowedPosition(w, h, &x, &y);
     SDL_SetWindowSize(sdl_->window.get(), w, h);
     SDL_SetWindowPosition(sdl_->window.get(), x, y);
+    WantPosition(x, y);
   }
   Redraw();
 }
