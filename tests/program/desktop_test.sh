@@ -90,15 +90,19 @@ xdotool windowsize "$win" 1000 750
 xdotool windowmove "$win" 200 100
 moved() { [[ "$(place)" == 1000x750+* && "$(place)" != *+321+80 ]]; }
 wait_for moved || fail "the window was not resized: $(place)"
-left=$(place)
 stop
 grep -qx "window-size=1000x750" "$conf" || fail "size not saved: $(cat "$conf")"
-grep -q "^window-position=" "$conf" || fail "place not saved: $(cat "$conf")"
 for line in "# mine" "music-volume=loud" "key.fire=spcae" "colour=green"; do
   grep -qxF "$line" "$conf" || fail "'$line' lost: $(cat "$conf")"
 done
+# Where it was moved to, give or take the frame the window manager adds.
+at=$(sed -n 's/^window-position=\(-\?[0-9]*\),\(-\?[0-9]*\)$/\1 \2/p' "$conf")
+read -r x y <<<"$at"
+[[ -n "$at" && $x -ge 195 && $x -le 210 && $y -ge 95 && $y -le 130 ]] ||
+  fail "place not saved as moved to 200,100: $(cat "$conf")"
+left=1000x750+${x:-0}+${y:-0}
 
-# Back where it was; full screen and back, twice, and still there.
+# Back there; full screen and back, twice, and still there.
 start --window
 wait_for place_is "$left" || fail "after a restart at $(place), not $left"
 for _ in 1 2; do
