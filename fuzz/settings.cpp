@@ -1,7 +1,7 @@
 // The settings reader and writer: any file is read without a fault, every warning is one short
 // line with no control bytes, and what is written back reads as the same settings and writes
-// back the same text. An input starting with '!' is repeated past the size limit, which must be
-// refused whole.
+// back the same text. A file over the size limit (an input starting with '!' is repeated past
+// it) must be refused whole.
 #include "desktop/settings.h"
 
 #include <cstring>
@@ -40,11 +40,11 @@ bool Same(const Settings& a, const Settings& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
-  bool huge = size > 0 && data[0] == '!';
-  if (huge) {
+  if (size > 0 && data[0] == '!') {
     std::string once = text;
     while (text.size() <= kMaxSettingsBytes) text += once;
   }
+  bool huge = text.size() > kMaxSettingsBytes;
   const std::string& path = fuzz::WriteScratch(
       "vortane.conf", reinterpret_cast<const uint8_t*>(text.data()), text.size());
   Settings read;
