@@ -9,14 +9,17 @@
 bin=$1
 build=$2
 
-display=:$((100 + ($$ + 400) % 800))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# A display number of the server's own choosing, so that tests side by side never share one.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+wm=
+trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+chosen() { [ -s "$scratch/display" ]; }
+for _ in $(seq 100); do chosen && break; sleep 0.1; done
+chosen || { fail "Xvfb did not start"; finish; }
+export DISPLAY=:$(head -1 "$scratch/display")
 openbox >/dev/null 2>&1 &
 wm=$!
-trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 export XDG_PICTURES_DIR=$scratch/pictures
 conf=$XDG_CONFIG_HOME/vortane/vortane.conf
 mkdir -p "$(dirname "$conf")"
