@@ -66,7 +66,7 @@ TEST(ControllerPlay, MenuIntoAGameFlyFireAndTheInGameMenu) {
   };
 
   ASSERT_TRUE(RunUntil([] { return GameMode == ModeMenu && CurrentMenu == 0; }, 5000));
-  EXPECT_EQ(MenuSelection, 0);  // "Start Game"
+  EXPECT_EQ(MenuSelection, 0);     // "Start Game"
   press(SDL_CONTROLLER_BUTTON_A);  // A chooses
   ASSERT_TRUE(RunUntil([] { return GameMode == ModePlay; }, 10000)) << "mode " << GameMode;
 
