@@ -27,21 +27,18 @@ struct NamedFn {
   UpdateFn Fn;
   const char* Name;
 };
+// In the order of their index in the checksum: add at the end. Every object update function of
+// the game must be here (tests/boundaries/update_names.cmake checks the headers against it).
+#define NAMED(fn) \
+  { fn, #fn }
 const NamedFn kUpdateFns[] = {
-    {UpdatePlayer, "UpdatePlayer"},
-    {UpdateShot, "UpdateShot"},
-    {UpdateCity, "UpdateCity"},
-    {UpdateAnimation, "UpdateAnimation"},
-    {UpdateDebris, "UpdateDebris"},
-    {UpdateFighter, "UpdateFighter"},
-    {UpdateSplinter, "UpdateSplinter"},
-    {UpdateDrone, "UpdateDrone"},
-    {UpdateSplitter, "UpdateSplitter"},
-    {UpdateEnemyBullet, "UpdateEnemyBullet"},
-    {UpdateCityAttacker, "UpdateCityAttacker"},
-    {UpdateBomb, "UpdateBomb"},
-    {UpdateJammer, "UpdateJammer"},
+    NAMED(UpdatePlayer),      NAMED(UpdateShot),         NAMED(UpdateCity),
+    NAMED(UpdateAnimation),   NAMED(UpdateDebris),       NAMED(UpdateFighter),
+    NAMED(UpdateSplinter),    NAMED(UpdateDrone),        NAMED(UpdateSplitter),
+    NAMED(UpdateEnemyBullet), NAMED(UpdateCityAttacker), NAMED(UpdateBomb),
+    NAMED(UpdateJammer),
 };
+#undef NAMED
 
 struct Fnv {
   uint32_t h = 2166136261u;
