@@ -7,12 +7,14 @@
 bin=$1
 build=$2
 
-display=:$((100 + $$ % 800))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a display number no other server uses (other builds run this test too) and writes
+# it to the file once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || { fail "Xvfb did not start"; finish; }
+export DISPLAY=:$(head -1 "$scratch/display")
 
 # Waits up to 10 s for a window named $1; its id in $win. (xdotool's search misses SDL's
 # message box, which has no class.)
@@ -25,6 +27,8 @@ window() {
   done
   return 1
 }
+# Without its window the rest of the run can only hang: end it, saying what failed.
+need_window() { window "$1" || { fail "$2"; kill "$pid" 2>/dev/null; finish; }; }
 # Polls the command given for up to 10 s.
 wait_for() {
   for _ in $(seq 100); do
@@ -35,7 +39,7 @@ wait_for() {
 }
 # Each key's effect is waited for after it: a page, a window, the settings or the table.
 key() {
-  xdotool windowfocus --sync "$win" 2>/dev/null
+  timeout 10 xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key --delay 80 "$@"
 }
 # The pages the run goes through, as the replay tool draws them: the main menu (also what Return
@@ -52,7 +56,7 @@ geometry() { xwininfo -id "$win" | sed -n 's/^ *-geometry //p'; }
 shown() { xwininfo -id "$win" | grep -q IsViewable; }
 "$bin" --fullscreen --no-sound --data "$build/game" >/dev/null 2>&1 &
 pid=$!
-window Vortane || fail "no full-screen window"
+need_window Vortane "no full-screen window"
 wait_for shown || fail "the full-screen window is never shown"
 xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
   fail "full screen, yet not asked of the window manager: $(xprop -id "$win" _NET_WM_STATE)"
@@ -73,7 +77,7 @@ conf=$XDG_CONFIG_HOME/vortane/vortane.conf
 cd "$scratch" || exit 1
 "$bin" --window --no-sound --data "$scratch/data" >"$scratch/out" 2>"$scratch/err" &
 pid=$!
-window Vortane || fail "no game window"
+need_window Vortane "no game window"
 # The window carries the program's icon (set just after the window is made: wait for it).
 has_icon() { xprop -id "$win" _NET_WM_ICON 2>&1 | grep -q "Icon (64 x 64)"; }
 wait_for has_icon || fail "no 64 x 64 window icon"
