@@ -9,7 +9,8 @@ build=$2
 
 # Xvfb picks a display number no other server uses (other builds run this test too) and writes
 # it to the file once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+# No auto-repeat: a key held until the game has taken it must count once.
+Xvfb -displayfd 3 -r -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
@@ -42,13 +43,31 @@ key() {
   timeout 10 xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key --delay 80 "$@"
 }
-# The pages the run goes through, as the replay tool draws them: the main menu (also what Return
-# leads back to from the table) and the high-score table after Down and Return.
+# `hold KEY CHECK...`: the game sees a key only while a frame runs with it down, and a loaded
+# machine may deliver a quick press and release between two frames; so KEY stays down until
+# CHECK shows its effect.
+hold() {
+  local key=$1 rc
+  shift
+  timeout 10 xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool keydown "$key"
+  "$@"
+  rc=$?
+  xdotool keyup "$key"
+  return $rc
+}
+# The pages the run goes through, as the replay tool draws them: the main menu, its cursor on
+# the high scores, the table (Return from it leads back to the menu), the cursor on the credits.
 draw_pages "$build" "at 1000 shot menu.png
 at 1100 press Down
-at 1300 press Return
+at 1300 shot menu-scores.png
+at 1400 press Return
 at 3000 shot table.png
-at 3100 quit"
+at 3100 press Return
+at 4000 press Down
+at 4200 press Down
+at 4400 shot menu-credits.png
+at 4500 quit"
 
 # Full screen from the start: the window covers the screen and carries the full-screen state for
 # a window manager from before it is first shown; Alt+Enter still makes it a window.
@@ -90,16 +109,16 @@ wait_for is_window || fail "after Alt+Enter again: $(geometry)"
 
 # Main menu: Start Game, Highscores, Credits. The table, the first time, is made in the user's
 # data folder and nowhere else.
-key Down Return
+hold Down wait_page window "$win" menu-scores || fail "Down did not reach the high scores"
+hold Return wait_page window "$win" table || fail "the high-score table is not shown"
 scores=$XDG_DATA_HOME/vortane/high.scr
 size_is_380() { [ "$(stat -c %s "$scores" 2>/dev/null)" = 380 ]; }
 wait_for size_is_380 || fail "no 380-byte $scores"
-wait_page window "$win" table || fail "the high-score table is not shown"
 [ ! -e "$scratch/high.scr" ] && [ ! -e "$scratch/data/high.scr" ] || fail "high.scr beside the data"
-key Return  # back to the menu
-wait_page window "$win" menu || fail "not back at the menu"
-key Down Down Return
-if window "Fatal Error"; then
+hold Return wait_page window "$win" menu || fail "not back at the menu"
+hold Down wait_page window "$win" menu-scores || fail "Down did not reach the high scores again"
+hold Down wait_page window "$win" menu-credits || fail "Down did not reach the credits"
+if hold Return window "Fatal Error"; then
   xdotool key --window "$win" Return
 else
   fail "no Fatal Error box"
