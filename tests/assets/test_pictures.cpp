@@ -294,6 +294,43 @@ TEST(Pictures, TheShipStandsOutFromEveryBand) {
   }
 }
 
+// The ship is the brightest and most saturated thing in play: above every enemy in mean luma
+// and in mean saturation (of each one's first frame).
+TEST(Pictures, TheShipOutshinesEveryEnemy) {
+  struct Figures {
+    double luma = 0, saturation = 0;
+  };
+  auto figures = [](int frame) {
+    Figures f;
+    int n = 0;
+    for (const Registered& r : RegisteredFrames()) {
+      if (r.number != frame) continue;
+      const Picture& p = Decode(r.file);
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+          COLORREF c = p.At(x, y);
+          if (c == RGB(0, 0, 0)) continue;
+          const int hi = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+          const int lo = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+          f.luma += Luma(c);
+          f.saturation += static_cast<double>(hi - lo) / hi;
+          ++n;
+        }
+    }
+    f.luma /= std::max(1, n);
+    f.saturation /= std::max(1, n);
+    return f;
+  };
+  ASSERT_FALSE(RegisteredFrames().empty()) << StartUpFailure();
+  const Figures ship = figures(0);
+  // The fighter, the drone, the city attacker, the jammer, the splitter and the splinter.
+  for (int enemy : {4, 21, 33, 56, 59, 60}) {
+    const Figures e = figures(enemy);
+    EXPECT_GT(ship.luma, e.luma) << "frame " << enemy;
+    EXPECT_GT(ship.saturation, e.saturation) << "frame " << enemy;
+  }
+}
+
 // Message lines are stacked at the small font's 14-pixel pitch: its ink must leave clear rows
 // between one line and the next.
 TEST(Pictures, StackedLinesOfTheSmallFontStayApart) {

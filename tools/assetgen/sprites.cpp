@@ -733,10 +733,10 @@ Canvas Debris(int k) {
 // skies and the peach horizon; the beacon on its mast flashes on one frame in three.
 Canvas Jammer(int k) {
   Canvas c(30, 36);
-  FillCapsule(c, {15, 8}, {15, 20}, 0.9f, Rgb(250, 250, 235));
+  FillCapsule(c, {15, 8}, {15, 20}, 0.9f, Rgb(240, 236, 210));
   // Body.
   FillPolygon(c, {{5, 24}, {9, 17}, {21, 17}, {25, 24}, {21, 32}, {9, 32}},
-              VGrad(Rgb(255, 255, 235), Rgb(250, 232, 110), 17, 32));
+              VGrad(Rgb(250, 244, 206), Rgb(240, 220, 104), 17, 32));
   FillRect(c, 9, 23.5f, 21, 25.5f, Rgb(190, 140, 50));
   for (int i = 0; i < 3; ++i) {
     bool on = i == k;
