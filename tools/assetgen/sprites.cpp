@@ -536,17 +536,26 @@ Canvas SceneryTower() {
   // Support legs.
   FillPolygon(c, {{34, 272}, {52, 200}, {55, 200}, {40, 272}}, Solid(Rgb(70, 64, 100)));
   FillPolygon(c, {{86, 272}, {68, 200}, {65, 200}, {80, 272}}, Solid(Rgb(50, 46, 76)));
-  // Pod.
-  FillEllipse(c, 60, 54, 30, 11, Metal(Rgb(130, 125, 165), 43, 65));
-  FillEllipse(c, 60, 47, 20, 7, Metal(Rgb(150, 145, 185), 40, 54));
-  for (int i = 0; i < 13; ++i) {
-    float x = 34 + i * 4.2f;
-    if (Hash01(static_cast<uint32_t>(i), 71) < 0.25f) continue;
-    FillRect(c, x, 54, x + 2.2f, 57, i % 3 ? Rgb(255, 220, 130) : Rgb(150, 230, 255));
+  // The lookout on top: a faceted cabin flaring out from the shaft, a band of lit windows, a
+  // gallery rail and a pointed roof (no saucer: that shape belongs to the enemies).
+  FillPolygon(c, {{53, 72}, {40, 62}, {38, 50}, {82, 50}, {80, 62}, {67, 72}}, [](float x, float) {
+    float side = Clamp01((x - 38) / 44);
+    return Mix(Rgb(160, 152, 196), Rgb(52, 48, 80), side);
+  });
+  FillRect(c, 38, 50, 82, 52, Rgb(190, 184, 220));
+  for (int i = 0; i < 9; ++i) {
+    float x = 41 + i * 4.4f;
+    if (Hash01(static_cast<uint32_t>(i), 71) < 0.2f) continue;
+    FillRect(c, x, 54, x + 2.4f, 59, i % 3 ? Rgb(255, 220, 130) : Rgb(150, 230, 255));
   }
+  FillRect(c, 36, 48, 84, 49.2f, Rgb(120, 114, 150));
+  FillPolygon(c, {{36, 48}, {60, 30}, {84, 48}}, [](float x, float) {
+    float side = Clamp01((x - 36) / 48);
+    return Mix(Rgb(176, 168, 210), Rgb(60, 56, 90), side);
+  });
   // Mast and beacon.
-  FillRect(c, 59, 8, 61, 40, Rgb(170, 165, 200));
-  FillRect(c, 54, 26, 66, 27.5f, Rgb(140, 135, 170));
+  FillRect(c, 59, 8, 61, 32, Rgb(170, 165, 200));
+  FillRect(c, 55, 20, 65, 21.5f, Rgb(140, 135, 170));
   Glow(c, 60, 8, 8, Rgb(255, 40, 40), 0.9f);
   FillEllipse(c, 60, 8, 2, 2, Solid(Rgb(255, 200, 190)));
   // Window lights up the shaft.
