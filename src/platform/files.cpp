@@ -44,6 +44,12 @@ bool IsRegular(const char* path) {
   return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+}  // namespace
+
+FileOpenedFn FileOpened = nullptr;
+
+namespace {
+
 HFILE OpenForReading(const char* name, std::string* found) {
   char path[4096];
   if (!PlatformFindFile(name, path, sizeof(path))) return HFILE_ERROR;
@@ -51,6 +57,7 @@ HFILE OpenForReading(const char* name, std::string* found) {
   int fd = OpenRegularFd(path, 0, nullptr);
   if (fd < 0) return HFILE_ERROR;
   if (found != nullptr) *found = path;
+  if (FileOpened != nullptr) FileOpened(name, path);
   auto& t = Table();
   size_t i = 0;
   while (i < t.size() && t[i].fd >= 0) ++i;

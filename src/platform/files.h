@@ -40,6 +40,11 @@ HFILE _lclose(HFILE file);
 // failure. Takes the HFILE from OpenFile/_lopen.
 BOOL ReadFile(HFILE file, void* buffer, DWORD count, DWORD* read, void* overlapped);
 
+// Told of each file the game opens for reading: the name it gave and the path it was found at
+// (the recorder keeps a digest of each data file); nullptr: nobody is told.
+using FileOpenedFn = void (*)(const char* name, const char* path);
+extern FileOpenedFn FileOpened;
+
 // Layer-internal: the path that opens `name` (as written, or the case-insensitive match in its
 // folder); false when there is none.
 bool PlatformFindFile(const char* name, char* path, size_t pathSize);

@@ -1,13 +1,17 @@
 #include "record/format.h"
 
+#include <memory>
 #include <sstream>
 
+#include "platform/safe_open.h"
 #include "record/keys.h"
 
 namespace rec {
 namespace {
 
-constexpr int kFramesPerLine = 20;
+// A frame line is written out once it holds this many frames or repeats, or a second of play.
+constexpr int kItemsPerLine = 200;
+constexpr uint32_t kHoldAtMostMs = 1000;
 // The table file is 380 bytes; a longer one is read only that far, but is kept whole up to this.
 constexpr size_t kMaxScoreBytes = 4096;
 
@@ -38,9 +42,11 @@ class Parser {
   }
 
   bool Number(const std::string& word, const char* what, uint32_t& value) {
-    if (!ParseNumber(word, value)) return Fail("bad " + std::string(what) + " \"" + word + "\"");
+    if (!ParseNumber(word, value)) return Fail("bad " + std::string(what) + " " + Quote(word));
     return true;
   }
+
+  static std::string Quote(const std::string& word) { return QuoteForMessage(word); }
 
   // The frame a line names must be the frame the run has reached.
   bool FrameHere(const std::string& word) {
@@ -64,7 +70,7 @@ class Parser {
     for (std::string word; in >> word;) w.push_back(word);
     if (lineNo_ == 1) return Header(line, w);
     if (w.empty() || w[0][0] == '#') return true;
-    if (out_.Ended) return Fail("\"" + w[0] + "\" after the end");
+    if (out_.Ended) return Fail(Quote(w[0]) + " after the end");
     const std::string& verb = w[0];
     auto args = [&](size_t n) {
       if (w.size() != n + 1) {
@@ -72,6 +78,9 @@ class Parser {
       }
       return true;
     };
+    if (version_ >= 2 && (verb == "program" || verb == "data" || verb == "sound")) {
+      return HeaderLine(verb, w, args);
+    }
     if (verb == "focus" || verb == "scores") {
       if (started_) return Fail(verb + " belongs before the run's first clock or frame");
       if (!args(1)) return false;
@@ -122,12 +131,49 @@ class Parser {
       return true;
     }
     if (verb == "end") {
-      if (!args(1) || !FrameHere(w[1])) return false;
+      if (!args(version_ >= 2 ? 2 : 1) || !FrameHere(w[1])) return false;
+      if (version_ >= 2) {
+        uint32_t code = 0;
+        if (!Number(w[2], "exit code", code) || code > INT32_MAX) return Fail("bad exit code");
+        out_.ExitCode = static_cast<int32_t>(code);
+      }
       out_.Ended = true;
       out_.EndFrames = Frames();
       return true;
     }
-    return Fail("unknown line \"" + verb + "\"");
+    return Fail("unknown line " + Quote(verb));
+  }
+
+  // What made the recording: the program, the data files, the sound device.
+  template <typename Args>
+  bool HeaderLine(const std::string& verb, const std::vector<std::string>& w, Args& args) {
+    if (verb == "program") {
+      if (w.size() < 2) return Fail("program takes a name and version");
+      if (!out_.Program.empty()) return Fail("a second program line");
+      for (size_t i = 1; i < w.size(); ++i) out_.Program += (i > 1 ? " " : "") + w[i];
+      return true;
+    }
+    if (verb == "sound") {
+      if (!args(1)) return false;
+      if (w[1] != "0" && w[1] != "1") return Fail("sound takes 0 or 1");
+      out_.Sound.push_back(w[1] == "1");
+      return true;
+    }
+    if (!args(2)) return false;
+    bool hex = w[2].size() == 64;
+    for (char c : w[2]) hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+    if (!hex) return Fail("data takes a file name and its SHA-256 in 64 lowercase hex digits");
+    for (const DataFile& d : out_.Data) {
+      if (d.Name == w[1]) return Fail("a second data line for " + Quote(w[1]));
+    }
+    // Names the game gives: no folders, nothing to escape.
+    for (char c : w[1]) {
+      if (c == '/' || static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
+        return Fail("bad data file name " + Quote(w[1]));
+      }
+    }
+    out_.Data.push_back({w[1], w[2]});
+    return true;
   }
 
   bool Header(const std::string& line, const std::vector<std::string>& w) {
@@ -137,13 +183,15 @@ class Parser {
                std::to_string(kFormatVersion) + "\")";
       return false;
     }
-    if (w.size() != 2 || w[1] != std::to_string(kFormatVersion)) {
+    if (w.size() != 2 || (w[1] != "1" && w[1] != std::to_string(kFormatVersion))) {
       std::string version = line.substr(std::min(line.size(), name.size()));
       while (!version.empty() && version.front() == ' ') version.erase(0, 1);
-      error_ = "recording format version \"" + version +
-               "\" is not known to this build (it reads " + std::to_string(kFormatVersion) + ")";
+      error_ = "recording format version " + Quote(version) +
+               " is not known to this build (it reads 1 to " + std::to_string(kFormatVersion) + ")";
       return false;
     }
+    version_ = w[1] == "1" ? 1 : kFormatVersion;
+    out_.Version = version_;
     return true;
   }
 
@@ -151,14 +199,18 @@ class Parser {
     if (scoresSeen_) return Fail("a second scores line");
     scoresSeen_ = true;
     if (text == "none") return true;
+    if (text == "empty") {
+      out_.Scores = std::vector<uint8_t>{};
+      return true;
+    }
     if (text.size() % 2 != 0 || text.size() / 2 > kMaxScoreBytes) {
-      return Fail("scores takes \"none\" or up to " + std::to_string(kMaxScoreBytes) +
+      return Fail("scores takes \"none\", \"empty\" or up to " + std::to_string(kMaxScoreBytes) +
                   " bytes in hex");
     }
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < text.size(); i += 2) {
       int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
-      if (hi < 0 || lo < 0) return Fail("scores: \"" + text.substr(i, 2) + "\" is not hex");
+      if (hi < 0 || lo < 0) return Fail("scores: " + Quote(text.substr(i, 2)) + " is not hex");
       bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));
     }
     out_.Scores = std::move(bytes);
@@ -175,13 +227,19 @@ class Parser {
     }
     uint64_t t = out_.FrameStart.empty() ? 0 : out_.FrameStart.back();
     for (size_t i = 2; i < w.size(); ++i) {
+      if (w[i][0] == '*') {
+        if (!Repeat(w[i], i == 2)) return false;
+        continue;
+      }
       // MS:IDLE for the line's first frame, then STEP:IDLE.
       size_t colon = w[i].find(':');
       uint32_t ms = 0, idle = 0;
       if (colon == std::string::npos || !ParseNumber(w[i].substr(0, colon), ms) ||
           !ParseNumber(w[i].substr(colon + 1), idle)) {
-        return Fail("bad frame \"" + w[i] + "\" (MS:IDLE)");
+        return Fail("bad frame " + Quote(w[i]) + " (MS:IDLE)");
       }
+      messageAtFrame_ = false;
+      lastIdle_ = 0;
       if (i == 2) {
         if (ms < t) return Fail("frame " + w[1] + " starts before the frame before it");
         t = ms;
@@ -192,8 +250,25 @@ class Parser {
       out_.FrameStart.push_back(static_cast<uint32_t>(t));
       out_.FrameIdle.push_back(idle);
     }
-    messageAtFrame_ = false;
-    lastIdle_ = 0;
+    return true;
+  }
+
+  // "*I" in a frame line: the key of the last m line, held and repeated, taken again after the
+  // frames so far on the I-th idle pass.
+  bool Repeat(const std::string& word, bool first) {
+    if (version_ < 2 || first) return Fail("bad frame " + Quote(word) + " (MS:IDLE)");
+    uint32_t idle = 0;
+    if (!ParseNumber(word.substr(1), idle)) return Fail("bad repeat " + Quote(word) + " (*IDLE)");
+    if (!lastMessage_ || lastMessage_->Kind != MessageKind::KeyDown) {
+      return Fail("a repeat " + Quote(word) + " without a key held down before it");
+    }
+    if (messageAtFrame_ && idle < lastIdle_) return Fail("idle count goes back");
+    Message m = *lastMessage_;
+    m.Frame = Frames();
+    m.Idle = idle;
+    messageAtFrame_ = true;
+    lastIdle_ = idle;
+    out_.Messages.push_back(m);
     return true;
   }
 
@@ -211,7 +286,7 @@ class Parser {
         known = true;
       }
     }
-    if (!known) return Fail("unknown message \"" + kind + "\"");
+    if (!known) return Fail("unknown message " + Quote(kind));
     bool takesValue = m.Kind != MessageKind::Close && m.Kind != MessageKind::LoseSurfaces;
     if (w.size() != (takesValue ? 5u : 4u)) {
       return Fail(kind + (takesValue ? " takes one value" : " takes no value"));
@@ -220,11 +295,11 @@ class Parser {
       case MessageKind::KeyDown:
       case MessageKind::KeyUp:
         m.Value = KeyCode(w[4]);
-        if (m.Value < 0) return Fail("unknown key \"" + w[4] + "\"");
+        if (m.Value < 0) return Fail("unknown key " + Quote(w[4]));
         break;
       case MessageKind::Char:
         m.Value = CharCode(w[4]);
-        if (m.Value < 0) return Fail("bad character \"" + w[4] + "\"");
+        if (m.Value < 0) return Fail("bad character " + Quote(w[4]));
         break;
       case MessageKind::Focus:
         if (w[4] != "0" && w[4] != "1") return Fail("focus takes 0 or 1");
@@ -242,6 +317,7 @@ class Parser {
     }
     messageAtFrame_ = true;
     lastIdle_ = m.Idle;
+    lastMessage_ = m;
     out_.Messages.push_back(m);
     return true;
   }
@@ -256,7 +332,31 @@ class Parser {
   bool scoresSeen_ = false;
   bool messageAtFrame_ = false;
   uint32_t lastIdle_ = 0;
+  int version_ = kFormatVersion;
+  std::optional<Message> lastMessage_;  // of the last m line
 };
+
+// Reads a line of at most kMaxLineBytes into line (without its newline). False at the end of
+// the input; tooLong when the line goes on beyond the limit (nothing more is read); cut when the
+// input ended without a newline.
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong, bool& cut) {
+  line.clear();
+  tooLong = cut = false;
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      cut = !line.empty();
+      return !line.empty();
+    }
+    if (c == '\n') return true;
+    if (line.size() >= kMaxLineBytes) {
+      tooLong = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
 
 }  // namespace
 
@@ -264,8 +364,15 @@ bool ParseRecording(std::istream& in, Recording& out, std::string& error, bool a
   out = Recording{};
   Parser parser(out, error);
   std::string line;
-  bool any = false;
-  while (std::getline(in, line)) {
+  bool any = false, tooLong = false, cut = false;
+  while (ReadLine(in, line, tooLong, cut)) {
+    if (tooLong) {
+      error = "line " + std::to_string(parser.lineNo_ + 1) + ": longer than " +
+              std::to_string(kMaxLineBytes) + " bytes";
+      return false;
+    }
+    // A line the writer never finished (a crash) is no part of the recording.
+    if (cut && allowCut && any) break;
     any = true;
     if (!parser.Line(line)) return false;
   }
@@ -280,6 +387,48 @@ bool ParseRecording(std::istream& in, Recording& out, std::string& error, bool a
   }
   if (!out.Ended) out.EndFrames = static_cast<uint32_t>(out.FrameStart.size());
   return true;
+}
+
+namespace {
+
+// The stream of a file opened by OpenRegularFile, read a block at a time.
+class FileBuf : public std::streambuf {
+ public:
+  explicit FileBuf(std::FILE* file) : file_(file) {}
+  bool Failed() const { return std::ferror(file_) != 0; }
+
+ protected:
+  int_type underflow() override {
+    size_t n = std::fread(block_, 1, sizeof block_, file_);
+    if (n == 0) return traits_type::eof();
+    setg(block_, block_, block_ + n);
+    return traits_type::to_int_type(block_[0]);
+  }
+
+ private:
+  std::FILE* file_;
+  char block_[65536];
+};
+
+}  // namespace
+
+bool ReadRecordingFile(const std::string& path, Recording& out, std::string& error, bool allowCut) {
+  std::string why;
+  std::FILE* file = OpenRegularFile(path.c_str(), kMaxRecordingBytes, &why);
+  if (file == nullptr) {
+    error = path + ": " + why;
+    return false;
+  }
+  auto buf = std::make_unique<FileBuf>(file);
+  std::istream in(buf.get());
+  bool ok = ParseRecording(in, out, error, allowCut);
+  if (buf->Failed()) {
+    ok = false;
+    error = "cannot read";
+  }
+  std::fclose(file);
+  if (!ok) error = path + ": " + error;
+  return ok;
 }
 
 std::string MessageText(const Message& m) {
@@ -315,20 +464,40 @@ void RecordingWriter::FlushFrames() {
   if (std::fflush(file_) != 0) failed_ = true;
 }
 
-void RecordingWriter::Begin(bool focus, const std::optional<std::vector<uint8_t>>& scores) {
+std::optional<uint32_t> RecordingWriter::HeldSince() const {
+  if (pendingFrames_ == 0) return std::nullopt;
+  return heldSince_;
+}
+
+void RecordingWriter::Begin(const std::string& program, bool focus,
+                            const std::optional<std::vector<uint8_t>>& scores) {
   Line(std::string(kFormatName) + " " + std::to_string(kFormatVersion));
+  Line("program " + program);
   Line(std::string("focus ") + (focus ? "1" : "0"));
   std::string hex = "scores ";
   if (!scores) {
     hex += "none";
+  } else if (scores->empty()) {
+    hex += "empty";
   } else {
     static const char kHex[] = "0123456789abcdef";
-    for (uint8_t b : *scores) {
-      hex += kHex[b >> 4];
-      hex += kHex[b & 15];
+    for (size_t i = 0; i < scores->size() && i < kMaxScoreBytes; ++i) {
+      hex += kHex[(*scores)[i] >> 4];
+      hex += kHex[(*scores)[i] & 15];
     }
   }
   Line(hex);
+  if (std::fflush(file_) != 0) failed_ = true;
+}
+
+void RecordingWriter::Data(const DataFile& file) {
+  FlushFrames();
+  Line("data " + file.Name + " " + file.Sha256);
+}
+
+void RecordingWriter::Sound(bool opened) {
+  FlushFrames();
+  Line(std::string("sound ") + (opened ? "1" : "0"));
 }
 
 void RecordingWriter::Tick(uint32_t value) {
@@ -344,17 +513,26 @@ void RecordingWriter::Frame(uint32_t startMs, uint32_t idle) {
   ++frames_;
   if (pendingFrames_ == 0) {
     frameLine_ = "f " + std::to_string(frames_) + " " + std::to_string(startMs);
+    heldSince_ = startMs;
   } else {
     frameLine_ += " " + std::to_string(startMs - lastStart_);
   }
   frameLine_ += ":" + std::to_string(idle);
   lastStart_ = startMs;
-  if (++pendingFrames_ >= kFramesPerLine) FlushFrames();
+  if (++pendingFrames_ >= kItemsPerLine || startMs - heldSince_ >= kHoldAtMostMs) FlushFrames();
 }
 
 void RecordingWriter::Take(const Message& m) {
+  // A held key's repeats go into the frame line, after the frame they followed.
+  if (pendingFrames_ > 0 && lastTaken_ && m.Kind == MessageKind::KeyDown &&
+      lastTaken_->Kind == MessageKind::KeyDown && lastTaken_->Value == m.Value) {
+    frameLine_ += " *" + std::to_string(m.Idle);
+    if (++pendingFrames_ >= kItemsPerLine) FlushFrames();
+    return;
+  }
   FlushFrames();
   Line("m " + std::to_string(m.Frame) + " " + std::to_string(m.Idle) + " " + MessageText(m));
+  lastTaken_ = m;
   if (std::fflush(file_) != 0) failed_ = true;
 }
 
@@ -370,15 +548,17 @@ void RecordingWriter::Check(uint32_t sum) {
   Line(text);
 }
 
-void RecordingWriter::End() {
+void RecordingWriter::End(int32_t exitCode) {
   FlushFrames();
-  Line("end " + std::to_string(frames_));
+  Line("end " + std::to_string(frames_) + " " + std::to_string(exitCode));
   if (std::fflush(file_) != 0) failed_ = true;
 }
 
 bool WriteRecording(const Recording& r, std::FILE* file) {
   RecordingWriter w(file);
-  w.Begin(r.Focus, r.Scores);
+  w.Begin(r.Program.empty() ? "unknown" : r.Program, r.Focus, r.Scores);
+  for (const DataFile& d : r.Data) w.Data(d);
+  for (bool s : r.Sound) w.Sound(s);
   for (uint32_t t : r.Ticks) w.Tick(t);
   for (uint32_t t : r.StartClock) w.StartClock(t);
   size_t m = 0, a = 0, c = 0;
@@ -397,7 +577,7 @@ bool WriteRecording(const Recording& r, std::FILE* file) {
     }
     if (frame >= r.FrameStart.size()) break;
   }
-  if (r.Ended) w.End();
+  if (r.Ended) w.End(r.ExitCode.value_or(0));
   w.Flush();
   return !w.Failed() && std::fflush(file) == 0;
 }

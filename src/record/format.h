@@ -13,7 +13,14 @@
 namespace rec {
 
 constexpr const char* kFormatName = "vortane-recording";
-constexpr int kFormatVersion = 1;
+// 2: the program, the sound and the data files, the exit code, runs of repeated keys.
+constexpr int kFormatVersion = 2;
+// The longest line a recording needs is its scores line (8,199 bytes for a table kept to
+// 4096 bytes); anything much longer is not a recording, and is refused before it is held.
+constexpr size_t kMaxLineBytes = 16384;
+// A recording of a day of play at the normal rate is some 35 MB; a larger file is refused by
+// its size, so that what it holds never costs more than a few hundred MB.
+constexpr uint64_t kMaxRecordingBytes = 64u << 20;
 
 enum class MessageKind { KeyDown, KeyUp, Char, Focus, Close, Quit, LoseSurfaces };
 
@@ -38,7 +45,17 @@ struct Checkpoint {
   uint32_t Sum = 0;  // StateChecksum after that frame
 };
 
+// A data file the game read, by its name as the game asked for it.
+struct DataFile {
+  std::string Name;
+  std::string Sha256;  // 64 lowercase hex digits
+};
+
 struct Recording {
+  int Version = kFormatVersion;
+  std::string Program;                         // "vortane 1.0"; empty: not said (version 1)
+  std::vector<DataFile> Data;                  // in the order first read
+  std::vector<bool> Sound;                     // each opening of the sound device: did it open
   bool Focus = true;                           // the window had the focus at start
   std::optional<std::vector<uint8_t>> Scores;  // high.scr as the game found it; none: no file
   std::vector<uint32_t> Ticks;                 // the GetTickCount values the game read, in order
@@ -50,11 +67,18 @@ struct Recording {
   std::vector<Checkpoint> Checks;     // in frame order
   bool Ended = false;                 // the "end" line was there (the program ended)
   uint32_t EndFrames = 0;             // frames run in all
+  std::optional<int32_t> ExitCode;    // the program's exit code (not in version 1)
 };
 
 // Reads a whole recording. A missing "end" line is an error unless allowCut (a recording cut
-// short, say by a crash). On failure returns false with "line N: ..." or a reason in error.
+// short, say by a crash: a last line without its newline is then left out). On failure returns
+// false with "line N: ..." or a reason in error; a line longer than kMaxLineBytes is refused
+// without being read whole.
 bool ParseRecording(std::istream& in, Recording& out, std::string& error, bool allowCut = false);
+// The same from a file, which must be a regular file of at most kMaxRecordingBytes; the error
+// then begins with the path.
+bool ReadRecordingFile(const std::string& path, Recording& out, std::string& error,
+                       bool allowCut = false);
 
 // Writes a recording as the run goes; each line reaches the file by the next frame line or
 // message at the latest. Times are program milliseconds (from the start of the program).
@@ -62,7 +86,11 @@ class RecordingWriter {
  public:
   // file stays the caller's; nothing is written until Begin.
   explicit RecordingWriter(std::FILE* file) : file_(file) {}
-  void Begin(bool focus, const std::optional<std::vector<uint8_t>>& scores);
+  // program: "vortane VERSION".
+  void Begin(const std::string& program, bool focus,
+             const std::optional<std::vector<uint8_t>>& scores);
+  void Data(const DataFile& file);
+  void Sound(bool opened);
   void Tick(uint32_t value);
   void StartClock(uint32_t ms);
   // Frame number frames() + 1 began at startMs, on the idle-th idle pass since the frame before.
@@ -70,9 +98,11 @@ class RecordingWriter {
   void Take(const Message& m);  // m.Frame must be frames()
   void AfterFrame(uint32_t ms);
   void Check(uint32_t sum);
-  void End();
-  // Writes out the frame times still held back for a fuller line.
+  void End(int32_t exitCode);
+  // Writes out the frame times and key repeats held back for a fuller line.
   void Flush() { FlushFrames(); }
+  // Program ms at which the oldest line held back began; none: nothing is held.
+  std::optional<uint32_t> HeldSince() const;
   uint32_t frames() const { return frames_; }
   bool Failed() const { return failed_; }
 
@@ -84,6 +114,8 @@ class RecordingWriter {
   uint32_t lastStart_ = 0;
   std::string frameLine_;  // frame times not yet written
   int pendingFrames_ = 0;
+  uint32_t heldSince_ = 0;            // start of the first frame in frameLine_
+  std::optional<Message> lastTaken_;  // the message of the last m line
   bool failed_ = false;
 };
 

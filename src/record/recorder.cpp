@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "frontend/modes.h"
+#include "platform/files.h"
 #include "platform/locations.h"
+#include "record/digest.h"
 #include "shell/main_loop.h"
 #include "sound/effects.h"
 
@@ -25,8 +27,11 @@ std::optional<std::vector<uint8_t>> ScoreFile() {
 
 }  // namespace
 
-Recorder::Recorder(Device& inner, std::FILE* recording, std::FILE* trace)
+constexpr uint32_t kFlushEveryMs = 1000;
+
+Recorder::Recorder(Device& inner, std::FILE* recording, std::FILE* trace, std::string program)
     : inner_(inner),
+      program_(std::move(program)),
       writer_(recording),
       traceFile_(trace),
       trace_(trace),
@@ -36,19 +41,21 @@ Recorder::~Recorder() {
   if (active == this) {
     FrameTrace = nullptr;
     SoundTrace = nullptr;
+    FileOpened = nullptr;
     active = nullptr;
   }
 }
 
 void Recorder::Begin() {
-  writer_.Begin(inner_.HasFocus(), ScoreFile());
+  writer_.Begin(program_, inner_.HasFocus(), ScoreFile());
   active = this;
   FrameTrace = &Recorder::OnFrame;
   SoundTrace = &Recorder::OnSound;
+  FileOpened = &Recorder::OnFileOpened;
 }
 
-void Recorder::End() {
-  writer_.End();
+void Recorder::End(int exitCode) {
+  writer_.End(exitCode);
   if (traceFile_ != nullptr && std::fflush(traceFile_) != 0) flushFailed_ = true;
 }
 
@@ -106,14 +113,41 @@ bool Recorder::PollEvent(DeviceEvent* ev) {
   return true;
 }
 
+bool Recorder::OpenAudio(int wantedRate, AudioRenderFn fn, void* user, int* actualRate) {
+  bool opened = inner_.OpenAudio(wantedRate, fn, user, actualRate);
+  writer_.Sound(opened);
+  return opened;
+}
+
+void Recorder::Digest(const char* name, const char* path) {
+  if (!digested_.insert(name).second) return;
+  std::string why;
+  std::string sum = FileSha256(path, &why);
+  // A name the recording cannot hold, or a file gone since it was opened, goes unchecked.
+  bool plain = !sum.empty();
+  for (const char* c = name; *c != '\0' && plain; ++c) plain = *c > ' ' && *c < 127 && *c != '/';
+  if (plain) writer_.Data({name, sum});
+}
+
+void Recorder::OnFileOpened(const char* name, const char* path) {
+  if (active != nullptr) active->Digest(name, path);
+}
+
+void Recorder::FlushWhenDue() {
+  std::optional<uint32_t> since = writer_.HeldSince();
+  if (since && inner_.TimeMs() - origin_ - *since >= kFlushEveryMs) writer_.Flush();
+}
+
 void Recorder::Idle() {
   afterFrame_ = false;
   ++idles_;
+  FlushWhenDue();
   inner_.Idle();
 }
 
 void Recorder::WaitEvent() {
   afterFrame_ = false;
+  writer_.Flush();  // the wait may be long, or the last
   inner_.WaitEvent();
 }
 
@@ -123,6 +157,11 @@ void Recorder::FrameEnded() {
   idles_ = 0;
   afterFrame_ = true;
   if (writer_.frames() % kCheckEvery == 0) writer_.Check(StateChecksum());
+  // Menus, a game's end, the name entry: each change of mode is a point to be kept.
+  if (GameMode != lastMode_) {
+    writer_.Flush();
+    lastMode_ = GameMode;
+  }
   if (traceFile_ != nullptr) trace_.Frame(writer_.frames(), start);
 }
 

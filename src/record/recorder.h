@@ -1,13 +1,18 @@
 // Recording a game while a person plays it. The recorder stands between the game and the real
 // device: it passes every call on unchanged and writes down what the game could not have
 // determined itself (the tick count and the clock values it read, the focus at start, the
-// high-score file it found, and each message with the point of the run at which it was taken),
-// plus a checksum of the game's state every kCheckEvery frames. Optionally it writes the
-// per-frame trace as well.
+// high-score file it found, whether the sound device opened, and each message with the point of
+// the run at which it was taken), what made the run (the program, a digest of each data file the
+// game read), plus a checksum of the game's state every kCheckEvery frames. What it holds back
+// for a fuller line is written within a second of play, and at once when the game waits, changes
+// mode or loses the focus, so a crash loses at most a second. Optionally it writes the per-frame
+// trace as well.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "platform/device/device.h"
 #include "record/format.h"
@@ -20,13 +25,14 @@ constexpr uint32_t kCheckEvery = 100;
 class Recorder : public Device {
  public:
   // recording and trace (may be nullptr) stay the caller's. At most one Recorder at a time.
-  Recorder(Device& inner, std::FILE* recording, std::FILE* trace);
+  // program: the name and version of what records ("vortane 1.0").
+  Recorder(Device& inner, std::FILE* recording, std::FILE* trace, std::string program);
   ~Recorder() override;
   // Writes the recording's head and takes the game's frame and sound hooks. Call just before
   // SetDevice(this).
   void Begin();
-  // Writes the end; call once WinMain has returned.
-  void End();
+  // Writes the end with the program's exit code; call once WinMain has returned.
+  void End(int exitCode);
   // A write failed.
   bool Failed() const;
   // Frames run so far.
@@ -47,9 +53,7 @@ class Recorder : public Device {
     inner_.Present(page, pitch, palette, waitRefresh);
   }
   void ShowCursor(bool show) override { inner_.ShowCursor(show); }
-  bool OpenAudio(int wantedRate, AudioRenderFn fn, void* user, int* actualRate) override {
-    return inner_.OpenAudio(wantedRate, fn, user, actualRate);
-  }
+  bool OpenAudio(int wantedRate, AudioRenderFn fn, void* user, int* actualRate) override;
   void CloseAudio() override { inner_.CloseAudio(); }
   void LockAudio() override { inner_.LockAudio(); }
   void UnlockAudio() override { inner_.UnlockAudio(); }
@@ -62,10 +66,18 @@ class Recorder : public Device {
 
  private:
   static void OnFrame();
+  static void OnFileOpened(const char* name, const char* path);
+  // The first read of each data file is where its digest goes into the recording.
+  void Digest(const char* name, const char* path);
   static void OnSound(int32_t id, int32_t mode);
   void FrameEnded();
+  // Writes out what is held back when it has waited a second.
+  void FlushWhenDue();
 
   Device& inner_;
+  std::string program_;
+  std::set<std::string> digested_;  // data files already in the recording
+  int32_t lastMode_ = -1;
   RecordingWriter writer_;
   std::FILE* traceFile_;
   TraceWriter trace_;

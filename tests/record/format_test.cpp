@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 namespace {
 
 using rec::MessageKind;
+constexpr size_t kMaxLine = rec::kMaxLineBytes;
 
 bool Parse(const std::string& text, rec::Recording& r, std::string& error, bool cut = false) {
   std::istringstream in(text);
@@ -31,6 +33,10 @@ std::string Write(const rec::Recording& r) {
 
 TEST(RecordingFormat, WrittenRecordingReadsBackTheSame) {
   rec::Recording r;
+  r.Program = "vortane 1.2.3";
+  r.Data = {{"data1.ruk", std::string(64, 'a')}, {"data20.ruk", std::string(64, '0')}};
+  r.Sound = {false};
+  r.ExitCode = 1;
   r.Focus = false;
   r.Scores = std::vector<uint8_t>{0x00, 0x7f, 0xff, 0x10};
   r.Ticks = {4000000000u};
@@ -46,16 +52,31 @@ TEST(RecordingFormat, WrittenRecordingReadsBackTheSame) {
       {44, 9, MessageKind::Quit, 7},  {45, 0, MessageKind::KeyDown, 'Q'},
       {45, 2, MessageKind::Close, 0},
   };
+  // A held key repeating: again at the same frame, then over frames, then after another key.
+  for (uint32_t f : {10u, 10u, 11u, 13u, 14u})
+    r.Messages.push_back({f, f == 10 ? 5u : 2u, MessageKind::KeyDown, 37});
+  r.Messages.push_back({15, 1, MessageKind::KeyUp, 37});
+  r.Messages.push_back({16, 3, MessageKind::KeyDown, 37});
+  std::stable_sort(r.Messages.begin(), r.Messages.end(),
+                   [](const rec::Message& a, const rec::Message& b) { return a.Frame < b.Frame; });
   r.AfterFrame = {{2, 400}, {40, 1600}};
   r.Checks = {{20, 0xdeadbeef}, {40, 0x00000001}};
   r.Ended = true;
   r.EndFrames = 45;
 
   std::string text = Write(r);
-  EXPECT_EQ(text.rfind("vortane-recording 1\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("vortane-recording 2\nprogram vortane 1.2.3\n", 0), 0u) << text;
+  // The repeats after the first ride in the frame lines.
+  EXPECT_NE(text.find(" *2"), std::string::npos) << text;
   rec::Recording back;
   std::string error;
   ASSERT_TRUE(Parse(text, back, error)) << error << "\n" << text;
+  EXPECT_EQ(back.Program, r.Program);
+  ASSERT_EQ(back.Data.size(), 2u);
+  EXPECT_EQ(back.Data[1].Name, "data20.ruk");
+  EXPECT_EQ(back.Data[1].Sha256, r.Data[1].Sha256);
+  EXPECT_EQ(back.Sound, r.Sound);
+  EXPECT_EQ(back.ExitCode, r.ExitCode);
   EXPECT_EQ(back.Focus, r.Focus);
   EXPECT_EQ(back.Scores, r.Scores);
   EXPECT_EQ(back.Ticks, r.Ticks);
@@ -81,24 +102,61 @@ TEST(RecordingFormat, WrittenRecordingReadsBackTheSame) {
   EXPECT_EQ(Write(back), text);
 }
 
+TEST(RecordingFormat, FirstFormatStillReads) {
+  rec::Recording r;
+  std::string error;
+  ASSERT_TRUE(
+      Parse("vortane-recording 1\nfocus 1\nscores none\ntick 5\nf 1 40:1 33:2\n"
+            "m 2 0 down Up\nc 2 0000abcd\nend 2\n",
+            r, error))
+      << error;
+  EXPECT_EQ(r.Version, 1);
+  EXPECT_TRUE(r.Program.empty());
+  EXPECT_FALSE(r.ExitCode.has_value());
+  EXPECT_EQ(r.EndFrames, 2u);
+  // What the second format added is not part of the first.
+  for (const char* line : {"program vortane 1\n", "sound 1\n", "f 1 40:1 *3\n"}) {
+    EXPECT_FALSE(Parse(std::string("vortane-recording 1\n") + line + "end 0\n", r, error)) << line;
+  }
+}
+
 TEST(RecordingFormat, DamageIsRefusedWithItsReason) {
-  const std::string head = "vortane-recording 1\n";
-  const std::pair<std::string, const char*> bad[] = {
+  const std::string head = "vortane-recording 2\n";
+  const std::string sum(64, 'f');
+  const std::pair<std::string, std::string> bad[] = {
       {"", "the recording is empty"},
-      {"vortane-recording 2\n", "version \"2\" is not known"},
+      {"vortane-recording 3\n", "version \"3\" is not known"},
       {"vortane-recording\n", "version \"\" is not known"},
       {"#!/bin/sh\n", "not a Vortane recording"},
       {head + "f 1 40:1 33:1\n", "cut short: no \"end\" line after 2 frames"},
-      {head + "f 1 40:1\nm 1 0 down Up\nend", "line 4: end takes 1 value"},
-      {head + "m 0 0 down Sideways\nend 0\n", "line 2: unknown key \"Sideways\""},
-      {head + "m 0 0 down 256\nend 0\n", "line 2: unknown key"},
-      {head + "m 0 0 char \x01\nend 0\n", "line 2: bad character"},
-      {head + "m 0 0 wave hello\nend 0\n", "line 2: unknown message \"wave\""},
-      {head + "m 0 0 close now\nend 0\n", "line 2: close takes no value"},
-      {head + "m 0 0 focus 2\nend 0\n", "line 2: focus takes 0 or 1"},
-      {head + "f 1 40:1 33:1\nm 1 0 down Up\nend 2\n", "line 3: frame 1 out of order"},
-      {head + "f 2 40:1\nend 1\n", "line 2: frame 2 out of order: the next frame is 1"},
+      {head + "f 1 40:1\nm 1 0 down Up\nend 1", "line 4: end takes 2 values"},
+      {head + "end 0 -1\n", "line 2: bad exit code"},
+      {head + "program\n", "line 2: program takes a name"},
+      {head + "program a\nprogram b\n", "line 3: a second program line"},
+      {head + "sound 2\n", "line 2: sound takes 0 or 1"},
+      {head + "data a.ruk " + sum.substr(1) + "\n", "line 2: data takes a file name and its"},
+      {head + "data a.ruk " + std::string(64, 'F') + "\n", "line 2: data takes"},
+      {head + "data ../a " + sum + "\n", "line 2: bad data file name \"../a\""},
+      {head + "data a " + sum + "\ndata a " + sum + "\n", "line 3: a second data line"},
+      {head + "f 1 *3\n", "line 2: bad frame \"*3\""},
+      {head + "f 1 40:1 *3\n", "line 2: a repeat \"*3\" without a key held down"},
+      {head + "m 0 0 up Up\nf 1 40:1 *3\n", "line 3: a repeat \"*3\" without a key"},
+      {head + "m 0 0 down Up\nf 1 40:1 *3 *2\n", "line 3: idle count goes back"},
+      {head + "m 0 0 down Up\nf 1 40:1 *x\n", "line 3: bad repeat \"*x\""},
+      {head + "scores " + std::string(kMaxLine, '0') + "\n", "line 2: longer than 16384 bytes"},
+      // What is quoted stays short and harmless on a terminal.
+      {head + "jump\x1b[2J" + std::string(100, 'x') + "\n",
+       "line 2: unknown line \"jump\\x1b[2J" + std::string(32, 'x') + "\"..."},
+      {head + "m 0 0 down Sideways\nend 0 0\n", "line 2: unknown key \"Sideways\""},
+      {head + "m 0 0 down 256\nend 0 0\n", "line 2: unknown key"},
+      {head + "m 0 0 char \x01\nend 0 0\n", "line 2: bad character \"\\x01\""},
+      {head + "m 0 0 wave hello\nend 0 0\n", "line 2: unknown message \"wave\""},
+      {head + "m 0 0 close now\nend 0 0\n", "line 2: close takes no value"},
+      {head + "m 0 0 focus 2\nend 0 0\n", "line 2: focus takes 0 or 1"},
+      {head + "f 1 40:1 33:1\nm 1 0 down Up\nend 2 0\n", "line 3: frame 1 out of order"},
+      {head + "f 2 40:1\nend 1 0\n", "line 2: frame 2 out of order: the next frame is 1"},
       {head + "f 1 40:1\nf 2 39:1\n", "line 3: frame 2 starts before the frame before it"},
+      {head + "f 1 40:1\nend 1 0\nsound 1\n", "line 4: \"sound\" after the end"},
       {head + "f 1 40:1 4294967295:1\n", "line 2: frame times beyond"},
       {head + "f 1 40:1\nm 99999999999 0 up Up\n", "line 3: bad frame number"},
       {head + "f 1 40:1\nm 4000000000 0 up Up\n", "line 3: frame 4000000000 out of order"},
@@ -113,7 +171,7 @@ TEST(RecordingFormat, DamageIsRefusedWithItsReason) {
       {head + "f 1 40:x\n", "line 2: bad frame \"40:x\""},
       {head + "f 1 40:1\nc 1 1234567\n", "line 3: a checksum has 8 hex digits"},
       {head + "f 1 40:1\nc 1 1234567z\n", "line 3: a checksum has 8 hex digits"},
-      {head + "f 1 40:1\nend 1\nm 1 0 up Up\n", "line 4: \"m\" after the end"},
+      {head + "f 1 40:1\nend 1 0\nm 1 0 up Up\n", "line 4: \"m\" after the end"},
       {head + "jump 3\n", "line 2: unknown line \"jump\""},
   };
   for (const auto& [text, want] : bad) {
@@ -127,8 +185,9 @@ TEST(RecordingFormat, DamageIsRefusedWithItsReason) {
 TEST(RecordingFormat, CutRecordingPlaysWhenAskedTo) {
   rec::Recording r;
   std::string error;
-  ASSERT_TRUE(Parse("vortane-recording 1\n# made by hand\r\n\nf 1 40:1 33:1\nm 2 0 down Up\n", r,
-                    error, true))
+  // Cut in the middle of its last line (a crash while writing): that line is left out.
+  ASSERT_TRUE(Parse("vortane-recording 2\n# made by hand\r\n\nf 1 40:1 33:1\nm 2 0 down Up\nf 3 1",
+                    r, error, true))
       << error;
   EXPECT_FALSE(r.Ended);
   EXPECT_EQ(r.EndFrames, 2u);

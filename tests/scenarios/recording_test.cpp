@@ -257,7 +257,7 @@ TEST(Recording, BrokenRecordingsAreRefusedWithTheirReason) {
   fs::path dir = MakeRunDir("recording_broken");
   const std::pair<const char*, const char*> cases[] = {
       {"", "the recording is empty"},
-      {"vortane-recording 2\nend 0\n", "version \"2\" is not known"},
+      {"vortane-recording 3\nend 0\n", "version \"3\" is not known"},
       {"some other file\n", "not a Vortane recording"},
       {"vortane-recording 1\nf 1 40:1\nm 1 0 down Up\n", "cut short"},
       {"vortane-recording 1\nm 0 0 down Sideways\nend 0\n", "line 2: unknown key"},

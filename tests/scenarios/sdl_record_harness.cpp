@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     headless.SetStopTime(last + 10000);
   }
 
-  rec::Recorder recorder(*device, recording, trace);
+  rec::Recorder recorder(*device, recording, trace, std::string("vortane ") + VORTANE_VERSION);
   recorder.Begin();
   gRecorderHook = FrameTrace;
   FrameTrace = OnFrame;
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
   }
   int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
   if (planner.joinable()) planner.join();
-  recorder.End();
+  recorder.End(exitCode);
   SetDevice(nullptr);
 
   replay::RunRecord run;

@@ -17,13 +17,17 @@
 #include "frontend/modes.h"
 #include "options.h"
 #include "platform/device/headless.h"
+#include "platform/locations.h"
 #include "platform/window.h"
 #include "playback.h"
 #include "png_writer.h"
+#include "record/check.h"
 #include "record/format.h"
+#include "record/player.h"
 #include "record/trace.h"
 #include "script.h"
 #include "shell/main_loop.h"
+#include "shell/wndproc.h"
 #include "sound/effects.h"
 #include "state_dump.h"
 
@@ -39,7 +43,7 @@ constexpr uint32_t kDefaultRunOnMs = 10000;
 constexpr int kAudioRate = 22050;
 
 HeadlessDevice* gDevice = nullptr;
-replay::PlaybackDevice* gPlayback = nullptr;
+rec::Player* gPlayback = nullptr;
 rec::TraceWriter* gTrace = nullptr;
 uint32_t gTickStart = 0;
 int64_t gFrames = 0;
@@ -250,13 +254,8 @@ int main(int argc, char** argv) {
   rec::Recording recording;
   const bool playing = !opt.Play.empty();
   if (playing) {
-    std::ifstream in(opt.Play, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "vortane-replay: cannot read %s\n", opt.Play.c_str());
-      return 2;
-    }
-    if (!rec::ParseRecording(in, recording, error, opt.Partial)) {
-      std::fprintf(stderr, "vortane-replay: %s: %s\n", opt.Play.c_str(), error.c_str());
+    if (!rec::ReadRecordingFile(opt.Play, recording, error, opt.Partial)) {
+      std::fprintf(stderr, "vortane-replay: %s\n", error.c_str());
       return 2;
     }
     for (const replay::Event& e : events) {
@@ -305,24 +304,49 @@ int main(int argc, char** argv) {
   }
   if (chdir(runIn.c_str()) != 0) {
     std::fprintf(stderr, "vortane-replay: %s: %s\n", opt.Data.c_str(), std::strerror(errno));
+    if (!playFolder.empty()) fs::remove_all(playFolder);
     return 2;
   }
-
-  std::optional<replay::PlaybackDevice> playback;
-  std::optional<HeadlessDevice> headless;
   if (playing) {
-    playback.emplace(recording);
-    gPlayback = &*playback;
-    gDevice = gPlayback;
+    // A data file the game cannot find is named.
+    FileLocations at;
+    at.dataDirs = {"."};
+    at.report = true;
+    SetFileLocations(at);
+    if (std::string note = rec::UncheckedNote(recording); !note.empty()) {
+      std::fprintf(stderr, "vortane-replay: %s: %s\n", opt.Play.c_str(), note.c_str());
+    }
+    std::vector<std::string> differ =
+        rec::MadeByDifferences(recording, std::string("vortane ") + VORTANE_VERSION, !opt.NoSound);
+    for (const std::string& line : differ) {
+      std::fprintf(stderr, "vortane-replay: %s: %s\n", opt.Play.c_str(), line.c_str());
+    }
+    if (!differ.empty() && !opt.Force) {
+      std::fprintf(stderr,
+                   "vortane-replay: %s was not made by this build and data (--force plays it)\n",
+                   opt.Play.c_str());
+      fs::remove_all(playFolder);
+      return 2;
+    }
+    if (!differ.empty())
+      std::fprintf(stderr, "vortane-replay: playing it all the same (--force)\n");
+  }
+
+  HeadlessDevice device;
+  gDevice = &device;
+  std::optional<replay::HeadlessHost> host;
+  std::optional<rec::Player> player;
+  if (playing) {
+    host.emplace(device);
+    player.emplace(recording, device, *host);
+    gPlayback = &*player;
     gTickStart = recording.Ticks.empty() ? 0 : recording.Ticks.front();
   } else {
-    headless.emplace();
-    gDevice = &*headless;
     gTickStart = opt.Ticks ? *opt.Ticks : MachineTicks();
   }
-  HeadlessDevice& device = *gDevice;
   device.SetStartTimes(0, gTickStart);
   device.SetAudioRate(kAudioRate);
+  device.SetAudioAvailable(!opt.NoSound);
   device.CaptureAudio(!opt.Audio.empty());
   // Pages are looked at only for shots: most frames need no copy of theirs.
   device.CopyPagesWhenAsked(true);
@@ -366,12 +390,18 @@ int main(int argc, char** argv) {
   }
   DeliverInputsFor(1);
 
-  SetDevice(&device);
+  if (playing) {
+    SetDevice(&*player);
+  } else {
+    SetDevice(&device);
+  }
   RegisterEmbeddedResources();
   FrameTrace = OnFrame;
   SoundTrace = OnSound;
   char noCommandLine[] = "";
   int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, noCommandLine, SW_SHOWNORMAL);
+  // The real program ends with 1 after the game's "Fatal Error" box.
+  const int programExit = FatalPending != 0 ? 1 : exitCode;
 
   for (size_t i = 0; i < pending.size(); ++i) {
     if (!taken[i]) TakeProbe(*pending[i], true, exitCode);
@@ -402,6 +432,15 @@ int main(int argc, char** argv) {
                    recording.EndFrames, device.StoppedByTime() ? "was stopped" : "ended",
                    static_cast<long long>(gFrames));
       differs = true;
+    } else if (recording.Ended && recording.ExitCode && *recording.ExitCode != programExit) {
+      std::fprintf(stderr,
+                   "vortane-replay: the recorded game exited with %d, its playback with %d\n",
+                   *recording.ExitCode, programExit);
+      differs = true;
+    } else if (gPlayback->StoppedAtCut()) {
+      std::fprintf(stderr,
+                   "vortane-replay: the recording is cut short; played to its last frame, %u\n",
+                   static_cast<uint32_t>(recording.FrameStart.size()));
     }
   }
   gDevice = nullptr;

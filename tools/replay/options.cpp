@@ -6,7 +6,8 @@ namespace replay {
 
 const char* Usage() {
   return "usage: vortane-replay [--data DIR] [--script FILE] [--until T] [--ticks N]\n"
-         "                      [--play RECORDING [--partial]] [--trace FILE.jsonl]\n"
+         "                      [--play RECORDING [--partial] [--force]] [--no-sound]\n"
+         "                      [--trace FILE.jsonl]\n"
          "                      [--audio FILE.wav] [--shots-every N DIR]\n"
          "Runs the game headlessly in DIR on the program clock; times in milliseconds.\n";
 }
@@ -44,6 +45,10 @@ bool ParseOptions(const std::vector<std::string>& args, const std::string& defau
       if (!value(options.Play)) return false;
     } else if (a == "--partial") {
       options.Partial = true;
+    } else if (a == "--force") {
+      options.Force = true;
+    } else if (a == "--no-sound") {
+      options.NoSound = true;
     } else if (a == "--trace") {
       if (!value(options.Trace)) return false;
     } else if (a == "--audio") {
@@ -75,8 +80,8 @@ bool ParseOptions(const std::vector<std::string>& args, const std::string& defau
     error = "--ticks and --play: the recording holds the tick count";
     return false;
   }
-  if (options.Partial && options.Play.empty()) {
-    error = "--partial goes with --play";
+  if ((options.Partial || options.Force) && options.Play.empty()) {
+    error = std::string(options.Partial ? "--partial" : "--force") + " goes with --play";
     return false;
   }
   if (options.Data.empty()) {

@@ -18,6 +18,8 @@ struct Options {
   std::string ShotsDir;
   std::string Play;      // empty: no recording to play back
   bool Partial = false;  // play a recording that lacks its end
+  bool Force = false;    // play a recording made by another build or data
+  bool NoSound = false;  // no sound device
   std::string Trace;     // empty: no per-frame trace
   bool Help = false;
 };
