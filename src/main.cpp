@@ -15,6 +15,7 @@
 #include "platform/device/sdl.h"
 #include "platform/locations.h"
 #include "record/recorder.h"
+#include "record/watch.h"
 #include "shell/main_loop.h"
 #include "shell/wndproc.h"
 
@@ -140,6 +141,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The name this build gives itself in its recordings.
+  std::string program = VersionText();
+  program.pop_back();
+  // --play: the recording is read before a window opens.
+  std::optional<rec::Watch> watch;
+  if (!options.playFile.empty()) {
+    watch.emplace();
+    if (!watch->Load(options.playFile, options.force, program, sdl.sound)) return 2;
+  }
+
   SdlDevice device(sdl);
   playing = &device;
   for (const std::string& w : device.BindingWarnings()) {
@@ -149,10 +160,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vortane: cannot open the display: %s\n", device.Error());
     return 1;
   }
+  if (watch) {
+    RegisterEmbeddedResources();
+    return watch->Run(device);
+  }
   // With --record the recorder stands between the game and the device.
   std::optional<rec::Recorder> recorder;
   if (recording != nullptr) {
-    recorder.emplace(device, recording, trace);
+    recorder.emplace(device, recording, trace, program);
     recorder->Begin();
     SetDevice(&*recorder);
   } else {
@@ -160,14 +175,15 @@ int main(int argc, char** argv) {
   }
   RegisterEmbeddedResources();
   int code = WinMain(nullptr, nullptr, nullptr, 1);
+  // The game's "Fatal Error" box has been shown; the shell still hears of the failure.
+  if (FatalPending != 0) code = 1;
   if (takeChanges()) save();
   if (recorder) {
-    recorder->End();
+    recorder->End(code);
     SetDevice(nullptr);
     bool failed = recorder->Failed() || std::fclose(recording) != 0;
     if (trace != nullptr && std::fclose(trace) != 0) failed = true;
     if (failed) std::fprintf(stderr, "vortane: the recording could not be written whole\n");
   }
-  // The game's "Fatal Error" box has been shown; the shell still hears of the failure.
-  return FatalPending != 0 ? 1 : code;
+  return code;
 }

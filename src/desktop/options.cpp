@@ -115,6 +115,22 @@ const OptionRow kRows[] = {
        o->recordFile = v;
        return true;
      }},
+    {"play", "FILE",
+     "watch the recorded game FILE in the window (Space pauses, Right steps a frame, 1 to 5 set "
+     "the speed, Escape stops)",
+     [](Options* o, const char* v, std::string* why) {
+       if (v[0] == '\0') {
+         *why = "expects a file name";
+         return false;
+       }
+       o->playFile = v;
+       return true;
+     }},
+    {"force", nullptr, "with --play: play a recording made by another build or data",
+     [](Options* o, const char*, std::string*) {
+       o->force = true;
+       return true;
+     }},
     {"trace", "FILE", "with --record: also write the game's state, one JSON line a frame, to FILE",
      [](Options* o, const char* v, std::string* why) {
        if (v[0] == '\0') {
@@ -201,6 +217,14 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* options, st
   }
   if (!options->traceFile.empty() && options->recordFile.empty()) {
     *out = "option '--trace' goes with '--record'";
+    return ParseResult::kError;
+  }
+  if (options->force && options->playFile.empty()) {
+    *out = "option '--force' goes with '--play'";
+    return ParseResult::kError;
+  }
+  if (!options->playFile.empty() && !options->recordFile.empty()) {
+    *out = "options '--play' and '--record' do not go together";
     return ParseResult::kError;
   }
   if (options->help) {

@@ -18,6 +18,8 @@ struct Options {
   std::optional<bool> vsync;
   std::string recordFile;  // empty: no recording
   std::string traceFile;   // empty: no per-frame trace
+  std::string playFile;    // empty: play, not watch a recording
+  bool force = false;      // watch a recording made by another build or data
 };
 
 enum class ParseResult { kRun, kExit, kError };
