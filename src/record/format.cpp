@@ -81,6 +81,7 @@ class Parser {
     if (version_ >= 2 && (verb == "program" || verb == "data" || verb == "sound")) {
       return HeaderLine(verb, w, args);
     }
+    if (version_ >= 2 && (verb == "read" || verb == "save")) return FileLine(verb, w, args);
     if (verb == "focus" || verb == "scores") {
       if (started_) return Fail(verb + " belongs before the run's first clock or frame");
       if (!args(1)) return false;
@@ -144,6 +145,57 @@ class Parser {
     return Fail("unknown line " + Quote(verb));
   }
 
+  // A read or save of the game's own file: "read NAME CONTENT", "save NAME ok|failed CONTENT|-".
+  template <typename Args>
+  bool FileLine(const std::string& verb, const std::vector<std::string>& w, Args& args) {
+    FileAccess a;
+    a.Save = verb == "save";
+    if (!args(a.Save ? 3 : 2) || !PlainName(w[1])) return false;
+    a.Name = w[1];
+    const std::string& content = w.back();
+    if (a.Save) {
+      if (w[2] != "ok" && w[2] != "failed") return Fail("save takes ok or failed");
+      a.Ok = w[2] == "ok";
+      a.Asked = content != "-";
+    }
+    if (a.Asked) {
+      std::optional<UserFileContent> c = ContentOf(content);
+      if (!c) {
+        return Fail(verb + " takes none, unreadable, empty or up to " +
+                    std::to_string(kMaxScoreBytes) + " bytes in hex");
+      }
+      a.Content = std::move(*c);
+    }
+    out_.Files.push_back(std::move(a));
+    return true;
+  }
+
+  static std::optional<UserFileContent> ContentOf(const std::string& text) {
+    UserFileContent c;
+    if (text == "none") return c;
+    c.state = UserFileState::kUnreadable;
+    if (text == "unreadable") return c;
+    c.state = UserFileState::kRead;
+    if (text == "empty") return c;
+    if (text.size() % 2 != 0 || text.size() / 2 > kMaxScoreBytes) return std::nullopt;
+    for (size_t i = 0; i < text.size(); i += 2) {
+      int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      c.bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));
+    }
+    return c;
+  }
+
+  // Names the game gives its files: no folders, nothing to escape.
+  bool PlainName(const std::string& name) {
+    for (char c : name) {
+      if (c == '/' || static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
+        return Fail("bad file name " + Quote(name));
+      }
+    }
+    return true;
+  }
+
   // What made the recording: the program, the data files, the sound device.
   template <typename Args>
   bool HeaderLine(const std::string& verb, const std::vector<std::string>& w, Args& args) {
@@ -166,12 +218,7 @@ class Parser {
     for (const DataFile& d : out_.Data) {
       if (d.Name == w[1]) return Fail("a second data line for " + Quote(w[1]));
     }
-    // Names the game gives: no folders, nothing to escape.
-    for (char c : w[1]) {
-      if (c == '/' || static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
-        return Fail("bad data file name " + Quote(w[1]));
-      }
-    }
+    if (!PlainName(w[1])) return false;
     out_.Data.push_back({w[1], w[2]});
     return true;
   }
@@ -452,6 +499,23 @@ std::string MessageText(const Message& m) {
   return kind;
 }
 
+namespace {
+
+std::string ContentText(const UserFileContent& c) {
+  if (c.state == UserFileState::kMissing) return "none";
+  if (c.state == UserFileState::kUnreadable) return "unreadable";
+  if (c.bytes.empty()) return "empty";
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (size_t i = 0; i < c.bytes.size() && i < kMaxScoreBytes; ++i) {
+    hex += kHex[c.bytes[i] >> 4];
+    hex += kHex[c.bytes[i] & 15];
+  }
+  return hex;
+}
+
+}  // namespace
+
 void RecordingWriter::Line(const std::string& text) {
   if (std::fputs(text.c_str(), file_) == EOF || std::fputc('\n', file_) == EOF) failed_ = true;
 }
@@ -474,25 +538,28 @@ void RecordingWriter::Begin(const std::string& program, bool focus,
   Line(std::string(kFormatName) + " " + std::to_string(kFormatVersion));
   Line("program " + program);
   Line(std::string("focus ") + (focus ? "1" : "0"));
-  std::string hex = "scores ";
-  if (!scores) {
-    hex += "none";
-  } else if (scores->empty()) {
-    hex += "empty";
-  } else {
-    static const char kHex[] = "0123456789abcdef";
-    for (size_t i = 0; i < scores->size() && i < kMaxScoreBytes; ++i) {
-      hex += kHex[(*scores)[i] >> 4];
-      hex += kHex[(*scores)[i] & 15];
-    }
+  // The first format's table at the start; the second's reads are lines of their own.
+  if (scores) {
+    UserFileContent c{UserFileState::kRead, *scores};
+    Line("scores " + ContentText(c));
   }
-  Line(hex);
   if (std::fflush(file_) != 0) failed_ = true;
 }
 
 void RecordingWriter::Data(const DataFile& file) {
   FlushFrames();
   Line("data " + file.Name + " " + file.Sha256);
+}
+
+void RecordingWriter::File(const FileAccess& a) {
+  FlushFrames();
+  if (a.Save) {
+    Line("save " + a.Name + (a.Ok ? " ok " : " failed ") +
+         (a.Asked ? ContentText(a.Content) : "-"));
+  } else {
+    Line("read " + a.Name + " " + ContentText(a.Content));
+  }
+  if (std::fflush(file_) != 0) failed_ = true;
 }
 
 void RecordingWriter::Sound(bool opened) {
@@ -559,6 +626,7 @@ bool WriteRecording(const Recording& r, std::FILE* file) {
   w.Begin(r.Program.empty() ? "unknown" : r.Program, r.Focus, r.Scores);
   for (const DataFile& d : r.Data) w.Data(d);
   for (bool s : r.Sound) w.Sound(s);
+  for (const FileAccess& f : r.Files) w.File(f);
   for (uint32_t t : r.Ticks) w.Tick(t);
   for (uint32_t t : r.StartClock) w.StartClock(t);
   size_t m = 0, a = 0, c = 0;

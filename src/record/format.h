@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/user_files.h"
+
 namespace rec {
 
 constexpr const char* kFormatName = "vortane-recording";
@@ -51,6 +53,15 @@ struct DataFile {
   std::string Sha256;  // 64 lowercase hex digits
 };
 
+// A read of one of the game's own files, or a save (locked, read, updated, written).
+struct FileAccess {
+  bool Save = false;
+  std::string Name;
+  bool Asked = true;        // a save: the update was given the file (false: it could not be)
+  UserFileContent Content;  // what the read, or the save under its lock, found
+  bool Ok = true;           // a save: the file ended as the update wanted it
+};
+
 struct Recording {
   int Version = kFormatVersion;
   std::string Program;                         // "vortane 1.0"; empty: not said (version 1)
@@ -65,6 +76,7 @@ struct Recording {
   std::vector<Message> Messages;      // in the order taken
   std::vector<ClockRead> AfterFrame;  // in order
   std::vector<Checkpoint> Checks;     // in frame order
+  std::vector<FileAccess> Files;      // in the order made
   bool Ended = false;                 // the "end" line was there (the program ended)
   uint32_t EndFrames = 0;             // frames run in all
   std::optional<int32_t> ExitCode;    // the program's exit code (not in version 1)
@@ -90,6 +102,7 @@ class RecordingWriter {
   void Begin(const std::string& program, bool focus,
              const std::optional<std::vector<uint8_t>>& scores);
   void Data(const DataFile& file);
+  void File(const FileAccess& access);
   void Sound(bool opened);
   void Tick(uint32_t value);
   void StartClock(uint32_t ms);

@@ -5,6 +5,7 @@
 #include "frontend/modes.h"
 #include "platform/files.h"
 #include "platform/locations.h"
+#include "platform/user_files.h"
 #include "record/digest.h"
 #include "shell/main_loop.h"
 #include "sound/effects.h"
@@ -14,25 +15,15 @@ namespace {
 
 Recorder* active = nullptr;
 
-// The high-score file as the game will find it.
-std::optional<std::vector<uint8_t>> ScoreFile() {
-  std::FILE* f = OpenUserFile("high.scr");
-  if (f == nullptr) return std::nullopt;
-  std::vector<uint8_t> bytes(4096);
-  size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  bytes.resize(n);
-  return bytes;
-}
-
 }  // namespace
 
 constexpr uint32_t kFlushEveryMs = 1000;
 
 Recorder::Recorder(Device& inner, std::FILE* recording, std::FILE* trace, std::string program)
     : inner_(inner),
-      program_(std::move(program)),
       writer_(recording),
+      files_(CurrentUserFileIo(), writer_),
+      program_(std::move(program)),
       traceFile_(trace),
       trace_(trace),
       origin_(inner.TimeMs()) {}
@@ -44,10 +35,12 @@ Recorder::~Recorder() {
     FileOpened = nullptr;
     active = nullptr;
   }
+  if (&CurrentUserFileIo() == &files_) SetUserFileIo(nullptr);
 }
 
 void Recorder::Begin() {
-  writer_.Begin(program_, inner_.HasFocus(), ScoreFile());
+  writer_.Begin(program_, inner_.HasFocus(), std::nullopt);
+  SetUserFileIo(&files_);
   active = this;
   FrameTrace = &Recorder::OnFrame;
   SoundTrace = &Recorder::OnSound;

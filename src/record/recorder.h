@@ -17,6 +17,7 @@
 #include "platform/device/device.h"
 #include "record/format.h"
 #include "record/trace.h"
+#include "record/user_files.h"
 
 namespace rec {
 
@@ -28,8 +29,8 @@ class Recorder : public Device {
   // program: the name and version of what records ("vortane 1.0").
   Recorder(Device& inner, std::FILE* recording, std::FILE* trace, std::string program);
   ~Recorder() override;
-  // Writes the recording's head and takes the game's frame and sound hooks. Call just before
-  // SetDevice(this).
+  // Writes the recording's head, takes the game's frame and sound hooks and stands in front of
+  // the game's own files. Call just before SetDevice(this).
   void Begin();
   // Writes the end with the program's exit code; call once WinMain has returned.
   void End(int exitCode);
@@ -75,10 +76,11 @@ class Recorder : public Device {
   void FlushWhenDue();
 
   Device& inner_;
+  RecordingWriter writer_;
+  RecordingFiles files_;
   std::string program_;
   std::set<std::string> digested_;  // data files already in the recording
   int32_t lastMode_ = -1;
-  RecordingWriter writer_;
   std::FILE* traceFile_;
   TraceWriter trace_;
   uint32_t origin_;          // the device's clock at the program's start

@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "record/check.h"
 #include "record/player.h"
+#include "record/user_files.h"
 #include "shell/main_loop.h"
 #include "shell/wndproc.h"
 
@@ -194,6 +195,8 @@ int Watch::Run(Device& window) {
 
   PacedHost host(window);
   Player player(rec_, window, host);
+  PlaybackFiles files(rec_);
+  if (rec_.Version >= 2) SetUserFileIo(&files);
   gPlayer = &player;
   gFrames = 0;
   SetDevice(&player);
@@ -201,6 +204,7 @@ int Watch::Run(Device& window) {
   int code = WinMain(nullptr, nullptr, nullptr, 1);
   if (FatalPending != 0) code = 1;
   FrameTrace = nullptr;
+  SetUserFileIo(nullptr);
   gPlayer = nullptr;
   SetDevice(nullptr);
   std::error_code ec;
@@ -215,7 +219,7 @@ int Watch::Run(Device& window) {
            std::to_string(rec_.FrameStart.size()) + " frames.";
   } else if (!rec_.Ended) {
     said = "The recording ends here, cut short after " + std::to_string(gFrames) + " frames.";
-  } else if (gFrames != rec_.EndFrames || !player.AllTaken() ||
+  } else if (gFrames != rec_.EndFrames || !player.AllTaken() || !files.Mismatch().empty() ||
              (rec_.ExitCode && *rec_.ExitCode != code)) {
     said = "The game went otherwise than recorded: it ended after " + std::to_string(gFrames) +
            " frames with exit code " + std::to_string(code) + ", the recorded game after " +

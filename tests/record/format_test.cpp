@@ -136,7 +136,7 @@ TEST(RecordingFormat, DamageIsRefusedWithItsReason) {
       {head + "sound 2\n", "line 2: sound takes 0 or 1"},
       {head + "data a.ruk " + sum.substr(1) + "\n", "line 2: data takes a file name and its"},
       {head + "data a.ruk " + std::string(64, 'F') + "\n", "line 2: data takes"},
-      {head + "data ../a " + sum + "\n", "line 2: bad data file name \"../a\""},
+      {head + "data ../a " + sum + "\n", "line 2: bad file name \"../a\""},
       {head + "data a " + sum + "\ndata a " + sum + "\n", "line 3: a second data line"},
       {head + "f 1 *3\n", "line 2: bad frame \"*3\""},
       {head + "f 1 40:1 *3\n", "line 2: a repeat \"*3\" without a key held down"},

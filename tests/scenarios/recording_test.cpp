@@ -253,6 +253,70 @@ TEST(Recording, RealProgramsRecordingPlaysBack) {
   EXPECT_EQ(Lines(dir / "played.jsonl"), recorded);
 }
 
+// The table shown twice from the main menu, each time read and (with no table) saved.
+constexpr const char* kTableTwice =
+    "at 300 press Down\nat 600 press Return\nat 2500 press Return\nat 3500 press Return\n"
+    "at 5500 press Return\nat 7000 quit\n";
+
+// Runs the record harness on kTableTwice in dir/data; with a mode other than "", on a file
+// system of its own there (a tmpfs in a mount namespace of the harness's own): "full", filled
+// to its last byte, or "read-only". Returns the harness's exit status.
+int RecordOnFileSystem(const fs::path& dir, const std::string& mode) {
+  std::ofstream(dir / "input.replay") << kTableTwice;
+  std::vector<std::string> harness = {"--record",   (dir / "game.rec").string(),
+                                      "--trace",    (dir / "recorded.jsonl").string(),
+                                      "--state",    (dir / "recorded.json").string(),
+                                      "--headless", (dir / "input.replay").string(),
+                                      "--ticks",    "991"};
+  if (mode.empty())
+    return RunProcess(RECORD_HARNESS_BIN, harness, dir / "data", dir / "harness.log");
+  fs::create_directories(dir / "fs");
+  const std::string script =
+      "set -e; mode=$1 data=$2 here=$3; shift 3\n"
+      "mount -t tmpfs -o size=256k tmpfs \"$here\"\n"
+      "for f in \"$data\"/*; do ln -s \"$(readlink -f \"$f\")\" \"$here/\"; done\n"
+      "if [ \"$mode\" = full ]; then dd if=/dev/zero of=\"$here/filler\" bs=4096 2>/dev/null || "
+      "true;"
+      " dd if=/dev/zero of=\"$here/filler2\" bs=1 2>/dev/null || true; fi\n"
+      "if [ \"$mode\" = read-only ]; then mount -o remount,ro \"$here\"; fi\n"
+      "cd \"$here\"; exec \"$@\"\n";
+  std::vector<std::string> args = {"-rm",
+                                   "sh",
+                                   "-c",
+                                   script,
+                                   "sh",
+                                   mode,
+                                   (dir / "data").string(),
+                                   (dir / "fs").string(),
+                                   RECORD_HARNESS_BIN};
+  args.insert(args.end(), harness.begin(), harness.end());
+  return RunProcess("/usr/bin/unshare", args, dir, dir / "harness.log");
+}
+
+// A game whose table was empty, or whose saves failed on a full disk or a read-only folder,
+// plays back exactly: the playback gives the game what each read and save found then.
+TEST(Recording, GamesWhoseTableCouldNotBeSavedPlayBack) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "read high.scr empty"},
+      {"full", "save high.scr failed none"},
+      {"read-only", "save high.scr failed none"},
+  };
+  for (const auto& [mode, line] : cases) {
+    SCOPED_TRACE(mode);
+    fs::path dir = MakeRunDir(std::string("recording_table_") + (*mode ? mode : "empty"));
+    if (*mode == '\0') std::ofstream(dir / "data" / "high.scr");  // empty
+    int status = RecordOnFileSystem(dir, mode);
+    if (*mode != '\0' && status != 0 &&
+        ReadText(dir / "harness.log").find("mount") != std::string::npos) {
+      GTEST_SKIP() << "no tmpfs of our own here: " << ReadText(dir / "harness.log");
+    }
+    ASSERT_EQ(status, 0) << ReadText(dir / "harness.log");
+    std::string text = ReadText(dir / "game.rec");
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    ExpectPlaybackMatches(dir);
+  }
+}
+
 TEST(Recording, BrokenRecordingsAreRefusedWithTheirReason) {
   fs::path dir = MakeRunDir("recording_broken");
   const std::pair<const char*, const char*> cases[] = {

@@ -25,6 +25,7 @@
 #include "record/format.h"
 #include "record/player.h"
 #include "record/trace.h"
+#include "record/user_files.h"
 #include "script.h"
 #include "shell/main_loop.h"
 #include "shell/wndproc.h"
@@ -336,9 +337,15 @@ int main(int argc, char** argv) {
   gDevice = &device;
   std::optional<replay::HeadlessHost> host;
   std::optional<rec::Player> player;
+  // The game's own files as the recorded game found them (the first format: the play folder's).
+  std::optional<rec::PlaybackFiles> files;
   if (playing) {
     host.emplace(device);
     player.emplace(recording, device, *host);
+    if (recording.Version >= 2) {
+      files.emplace(recording);
+      SetUserFileIo(&*files);
+    }
     gPlayback = &*player;
     gTickStart = recording.Ticks.empty() ? 0 : recording.Ticks.front();
   } else {
@@ -402,6 +409,7 @@ int main(int argc, char** argv) {
   int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, noCommandLine, SW_SHOWNORMAL);
   // The real program ends with 1 after the game's "Fatal Error" box.
   const int programExit = FatalPending != 0 ? 1 : exitCode;
+  SetUserFileIo(nullptr);
 
   for (size_t i = 0; i < pending.size(); ++i) {
     if (!taken[i]) TakeProbe(*pending[i], true, exitCode);
@@ -431,6 +439,9 @@ int main(int argc, char** argv) {
                    "after %lld\n",
                    recording.EndFrames, device.StoppedByTime() ? "was stopped" : "ended",
                    static_cast<long long>(gFrames));
+      differs = true;
+    } else if (files && !files->Mismatch().empty()) {
+      std::fprintf(stderr, "vortane-replay: %s\n", files->Mismatch().c_str());
       differs = true;
     } else if (recording.Ended && recording.ExitCode && *recording.ExitCode != programExit) {
       std::fprintf(stderr,
