@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -31,6 +32,7 @@
 #include "shell/wndproc.h"
 #include "sound/effects.h"
 #include "state_dump.h"
+#include "video.h"
 
 namespace fs = std::filesystem;
 
@@ -274,6 +276,7 @@ int main(int argc, char** argv) {
   for (replay::Event& e : events) e.File = Absolute(e.File);
   opt.Audio = Absolute(opt.Audio);
   opt.Trace = Absolute(opt.Trace);
+  opt.Video = Absolute(opt.Video);
   gShotsEvery = opt.ShotsEvery;
   gShotsDir = Absolute(opt.ShotsDir);
   if (gShotsEvery) {
@@ -354,7 +357,7 @@ int main(int argc, char** argv) {
   device.SetStartTimes(0, gTickStart);
   device.SetAudioRate(kAudioRate);
   device.SetAudioAvailable(!opt.NoSound);
-  device.CaptureAudio(!opt.Audio.empty());
+  device.CaptureAudio(!opt.Audio.empty() || !opt.Video.empty());
   // Pages are looked at only for shots: most frames need no copy of theirs.
   device.CopyPagesWhenAsked(true);
   rec::TraceWriter trace(traceFile);
@@ -397,6 +400,58 @@ int main(int argc, char** argv) {
   }
   DeliverInputsFor(1);
 
+  // The video: the page as shown at each of its frame times on the program clock, the sound
+  // mixed up to then.
+  std::optional<replay::VideoWriter> video;
+  std::string videoError;
+  size_t audioSent = 0;
+  const auto wallStart = std::chrono::steady_clock::now();
+  auto lastReport = wallStart;
+  const uint32_t playLength =
+      playing && !recording.FrameStart.empty() ? recording.FrameStart.back() : 0;
+  auto sendAudio = [&] {
+    const std::vector<int16_t>& pcm = device.CapturedAudio();
+    size_t whole = pcm.size() & ~size_t{1};
+    if (videoError.empty() && whole > audioSent &&
+        !video->AddAudio(pcm.data() + audioSent, (whole - audioSent) / 2, videoError)) {
+      return;
+    }
+    audioSent = whole;
+  };
+  std::function<void()> videoFrame = [&] {
+    if (!videoError.empty()) return;
+    sendAudio();
+    replay::Rgb palette[256];
+    const auto& pal = device.LatestPalette();
+    for (int i = 0; i < 256; ++i) palette[i] = {pal[i].peRed, pal[i].peGreen, pal[i].peBlue};
+    std::vector<uint8_t> page = device.LatestPage();
+    page.resize(640 * 480, 0);
+    if (!video->AddFrame(page.data(), palette, videoError)) return;
+    int64_t next = video->Frames();
+    device.At(static_cast<uint32_t>(next * 1000 / replay::VideoWriter::kFrameRate), videoFrame);
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastReport >= std::chrono::seconds(5)) {
+      lastReport = now;
+      double wall = std::chrono::duration<double>(now - wallStart).count();
+      std::fprintf(stderr, "vortane-replay: video: %.0f s of play", device.NowMs() / 1000.0);
+      if (playLength > 0) {
+        std::fprintf(stderr, " of %.0f (%.0f %%)", playLength / 1000.0,
+                     100.0 * device.NowMs() / playLength);
+      }
+      std::fprintf(stderr, ", %.1f times real time\n", device.NowMs() / 1000.0 / wall);
+    }
+  };
+  if (!opt.Video.empty()) {
+    MakeParent(opt.Video);
+    video.emplace();
+    if (!video->Open(opt.Video, static_cast<int>(opt.Scale), kAudioRate, videoError)) {
+      std::fprintf(stderr, "vortane-replay: %s\n", videoError.c_str());
+      if (!playFolder.empty()) fs::remove_all(playFolder);
+      return 2;
+    }
+    device.At(0, videoFrame);
+  }
+
   if (playing) {
     SetDevice(&*player);
   } else {
@@ -415,6 +470,22 @@ int main(int argc, char** argv) {
     if (!taken[i]) TakeProbe(*pending[i], true, exitCode);
   }
   while (gNextProbe < gFrameProbes.size()) TakeProbe(*gFrameProbes[gNextProbe++], true, exitCode);
+  if (video) {
+    sendAudio();
+    if (videoError.empty()) video->Finish(videoError);
+    if (!videoError.empty()) {
+      Fail(videoError);
+    } else {
+      double wall =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+      std::fprintf(stderr,
+                   "vortane-replay: video: %lld frames, %.1f s of play in %.1f s: %.0f frames a "
+                   "second, %.1f times real time\n",
+                   static_cast<long long>(video->Frames()), device.NowMs() / 1000.0, wall,
+                   video->Frames() / wall, device.NowMs() / 1000.0 / wall);
+    }
+    video.reset();
+  }
   if (!opt.Audio.empty()) MakeParent(opt.Audio);
   if (!opt.Audio.empty() && !device.WriteWav(opt.Audio.c_str())) Fail(opt.Audio + ": cannot write");
   if (traceFile != nullptr && (std::fclose(traceFile) != 0 || trace.Failed())) {

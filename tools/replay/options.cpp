@@ -3,11 +3,16 @@
 #include "script.h"
 
 namespace replay {
+namespace {
+
+constexpr uint32_t kMaxScale = 8;  // 5120 x 3840
+
+}  // namespace
 
 const char* Usage() {
   return "usage: vortane-replay [--data DIR] [--script FILE] [--until T] [--ticks N]\n"
          "                      [--play RECORDING [--partial] [--force]] [--no-sound]\n"
-         "                      [--trace FILE.jsonl]\n"
+         "                      [--trace FILE.jsonl] [--video FILE.webm|FILE.mp4 [--scale N]]\n"
          "                      [--audio FILE.wav] [--shots-every N DIR]\n"
          "Runs the game headlessly in DIR on the program clock; times in milliseconds.\n";
 }
@@ -51,6 +56,14 @@ bool ParseOptions(const std::vector<std::string>& args, const std::string& defau
       options.NoSound = true;
     } else if (a == "--trace") {
       if (!value(options.Trace)) return false;
+    } else if (a == "--video") {
+      if (!value(options.Video)) return false;
+    } else if (a == "--scale") {
+      if (!number(options.Scale)) return false;
+      if (options.Scale < 1 || options.Scale > kMaxScale) {
+        error = "--scale takes 1 to " + std::to_string(kMaxScale);
+        return false;
+      }
     } else if (a == "--audio") {
       if (!value(options.Audio)) return false;
     } else if (a == "--until") {
@@ -82,6 +95,10 @@ bool ParseOptions(const std::vector<std::string>& args, const std::string& defau
   }
   if ((options.Partial || options.Force) && options.Play.empty()) {
     error = std::string(options.Partial ? "--partial" : "--force") + " goes with --play";
+    return false;
+  }
+  if (options.Scale != 1 && options.Video.empty()) {
+    error = "--scale goes with --video";
     return false;
   }
   if (options.Data.empty()) {

@@ -21,6 +21,8 @@ struct Options {
   bool Force = false;    // play a recording made by another build or data
   bool NoSound = false;  // no sound device
   std::string Trace;     // empty: no per-frame trace
+  std::string Video;     // empty: no video
+  uint32_t Scale = 1;    // of the video
   bool Help = false;
 };
 
