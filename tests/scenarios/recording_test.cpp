@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include "record/format.h"
+#include "record/recorder.h"
 #include "scenario_support.h"
 
 namespace {
@@ -251,6 +253,213 @@ TEST(Recording, RealProgramsRecordingPlaysBack) {
   std::vector<std::string> recorded = Lines(dir / "recorded.jsonl");
   EXPECT_GE(recorded.size(), 60u);
   EXPECT_EQ(Lines(dir / "played.jsonl"), recorded);
+}
+
+// kill -9 while a game is recorded loses at most a second of it, and what is left plays with
+// --partial to its last recorded frame, frame for frame.
+TEST(Recording, KilledProgramsRecordingPlaysToItsLastFrame) {
+  fs::path dir = MakeRunDir("recording_killed");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    for (std::string e : {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}) {
+      putenv(strdup(e.c_str()));
+    }
+    putenv(strdup(("XDG_DATA_HOME=" + (dir / "xdg-data").string()).c_str()));
+    putenv(strdup(("XDG_CONFIG_HOME=" + (dir / "xdg-config").string()).c_str()));
+    std::string data = (dir / "data").string(), record = (dir / "game.rec").string();
+    std::string trace = (dir / "recorded.jsonl").string();
+    execl(VORTANE_BIN, VORTANE_BIN, "--window", "--scale", "1", "--data", data.c_str(), "--record",
+          record.c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (Lines(dir / "recorded.jsonl").size() < 120 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::vector<std::string> recorded = Lines(dir / "recorded.jsonl");
+  if (!recorded.empty() && !recorded.back().ends_with('}')) recorded.pop_back();  // cut by the kill
+  ASSERT_GE(recorded.size(), 100u);
+  rec::Recording r;
+  {
+    std::ifstream in(dir / "game.rec");
+    std::string error;
+    ASSERT_TRUE(rec::ParseRecording(in, r, error, true)) << error;
+  }
+  ASSERT_FALSE(r.Ended);
+  // The trace (written a frame at a time) shows the frames that ran; the recording has all but
+  // the last second of them.
+  ASSERT_GE(recorded.size(), r.FrameStart.size());
+  uint32_t ran = json::parse(recorded.back())["Time"];
+  EXPECT_LE(ran - r.FrameStart.back(), 1000u)
+      << r.FrameStart.size() << " of " << recorded.size() << " frames";
+  EXPECT_NE(Play(dir, dir / "game.rec", "whole"), 0) << "a cut recording played without --partial";
+  ASSERT_EQ(Play(dir, dir / "game.rec", "played", {"--partial"}), 0) << ReadText(dir / "played.log");
+  EXPECT_NE(ReadText(dir / "played.log").find("played to its last frame"), std::string::npos);
+  recorded.resize(r.FrameStart.size());
+  EXPECT_EQ(Lines(dir / "played.jsonl"), recorded);
+}
+
+// A headless recording made in dir (game.rec, recorded.jsonl, recorded.json).
+void RecordHeadless(const fs::path& dir, const std::string& script) {
+  std::ofstream(dir / "input.replay") << script;
+  ASSERT_EQ(
+      RunProcess(RECORD_HARNESS_BIN,
+                 {"--record", (dir / "game.rec").string(), "--trace",
+                  (dir / "recorded.jsonl").string(), "--state", (dir / "recorded.json").string(),
+                  "--headless", (dir / "input.replay").string(), "--ticks", "4711"},
+                 dir / "data", dir / "harness.log", {}, 120000),
+      0)
+      << ReadText(dir / "harness.log");
+}
+
+// Replaces the first line that starts with `from` by `to` (or drops it when to is empty).
+std::string Edited(const std::string& text, const std::string& from, const std::string& to) {
+  size_t at = text.rfind("\n" + from) + 1;
+  EXPECT_NE(at, 0u) << from;
+  size_t end = text.find('\n', at);
+  return text.substr(0, at) + to + (to.empty() ? "" : "\n") + text.substr(end + 1);
+}
+
+// A recording says what made it; a playback by another build or data, or without the sound the
+// game had, is refused with a line naming what differs, and --force plays it anyway. A recording
+// of the first format plays, with a line saying it cannot be checked.
+TEST(Recording, PlaybackNamesWhatDiffersFromWhatMadeIt) {
+  fs::path dir = MakeRunDir("recording_made_by");
+  RecordHeadless(dir, "at 300 press Return\nat 3000 down Space\nat 6000 up Space\nat 9000 quit\n");
+  const std::string text = ReadText(dir / "game.rec");
+  size_t data = text.find("\ndata ");
+  ASSERT_NE(data, std::string::npos) << text;
+  std::string dataName = text.substr(data + 6, text.find(' ', data + 6) - data - 6);
+  const std::string zeros(64, '0');
+  struct Case {
+    std::string name, text;
+    std::vector<std::string> args;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"program", Edited(text, "program ", "program vortane 0.0.1"), {},
+       "program: recorded by \"vortane 0.0.1\", this is \"vortane "},
+      {"digest", Edited(text, "data " + dataName, "data " + dataName + " " + zeros), {},
+       "data file " + dataName + " differs from the one the recorded game read"},
+      {"sound", text, {"--no-sound"}, "sound: the recorded game had sound, this playback has none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "other.rec", std::ios::trunc) << c.text;
+    EXPECT_EQ(Play(dir, dir / "other.rec", "other", c.args), 2);
+    std::string log = ReadText(dir / "other.log");
+    EXPECT_NE(log.find(c.want), std::string::npos) << log;
+    EXPECT_NE(log.find("--force plays it"), std::string::npos) << log;
+    std::vector<std::string> forced = c.args;
+    forced.push_back("--force");
+    EXPECT_EQ(Play(dir, dir / "other.rec", "forced", forced), 0) << ReadText(dir / "forced.log");
+    EXPECT_NE(ReadText(dir / "forced.log").find("all the same"), std::string::npos);
+  }
+  // A data file gone is named before anything runs.
+  fs::remove(dir / "data" / dataName);
+  EXPECT_EQ(Play(dir, dir / "game.rec", "missing"), 2);
+  EXPECT_NE(ReadText(dir / "missing.log").find("data file " + dataName + ": missing"),
+            std::string::npos)
+      << ReadText(dir / "missing.log");
+}
+
+TEST(Recording, FirstFormatStillPlaysBack) {
+  fs::path dir = MakeRunDir("recording_first_format");
+  RecordHeadless(dir, "at 300 press Return\nat 3000 down Space\nat 6000 up Space\nat 9000 quit\n");
+  // The same game as the first format wrote it: no program, sound, data, reads or saves, and
+  // an end without the exit code. Its table was "none", as the play folder has it.
+  std::string v1;
+  for (const std::string& line : Lines(dir / "game.rec")) {
+    std::string verb = line.substr(0, line.find(' '));
+    if (verb == "vortane-recording") {
+      v1 += "vortane-recording 1\nscores none\n";
+    } else if (verb == "end") {
+      v1 += line.substr(0, line.rfind(' ')) + "\n";
+    } else if (verb != "program" && verb != "sound" && verb != "data" && verb != "read" &&
+               verb != "save") {
+      ASSERT_EQ(line.find('*'), std::string::npos) << "a repeat in: " << line;
+      v1 += line + "\n";
+    }
+  }
+  std::ofstream(dir / "first.rec") << v1;
+  ASSERT_EQ(Play(dir, dir / "first.rec", "played"), 0) << ReadText(dir / "played.log");
+  EXPECT_NE(ReadText(dir / "played.log").find("cannot be checked"), std::string::npos);
+  EXPECT_EQ(Lines(dir / "played.jsonl"), Lines(dir / "recorded.jsonl"));
+}
+
+// The real games kept in tests/recordings, recorded with the real program under Xvfb by
+// scripts/record-game: menus, a game with the level keys, Alt+Enter, a loss of the focus, fire
+// held through every life, a name typed into the table, with sound and without. When the game
+// changes on purpose they are recorded again, and the commit says why.
+std::vector<fs::path> ReferenceRecordings() {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(REFERENCE_RECORDINGS_DIR)) {
+    if (e.path().extension() == ".rec") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Each plays to its recorded end with every checkpoint holding. The pictures and sounds change
+// on their own, and the game's logic depends on none of them, so the data check is relaxed
+// (--force): the checkpoints and the end are not.
+TEST(ReferenceRecordings, PlayToTheirRecordedEnd) {
+  std::vector<fs::path> files = ReferenceRecordings();
+  ASSERT_GE(files.size(), 2u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    fs::path dir = MakeRunDir("reference_" + file.stem().string());
+    rec::Recording r = ReadRecording(file);
+    ASSERT_TRUE(r.Ended);
+    // Recorded by this build's recorder: a checkpoint every kCheckEvery frames.
+    ASSERT_EQ(r.Checks.size(), r.EndFrames / rec::kCheckEvery);
+    for (size_t i = 0; i < r.Checks.size(); ++i) {
+      ASSERT_EQ(r.Checks[i].Frame, (i + 1) * rec::kCheckEvery);
+    }
+    ASSERT_EQ(Play(dir, file, "played", {"--force"}), 0) << ReadText(dir / "played.log");
+    EXPECT_NE(ReadText(dir / "played.log")
+                  .find("program ended at " + std::to_string(r.FrameStart.back())),
+              std::string::npos)
+        << ReadText(dir / "played.log");
+    json state = ReadJson(dir / "played.json");
+    EXPECT_EQ(state["Frames"], r.EndFrames);
+    EXPECT_EQ(state["ExitCode"], r.ExitCode.value_or(-1));
+  }
+}
+
+// `at T` in a playback lands where the real game was at T: after every frame that began
+// before T; the dump's time is T.
+TEST(ReferenceRecordings, TimedLinesFollowTheRecordedClock) {
+  fs::path file = ReferenceRecordings().front();
+  rec::Recording r = ReadRecording(file);
+  fs::path dir = MakeRunDir("reference_clock");
+  std::vector<uint32_t> times;
+  for (size_t k : {size_t{1}, r.FrameStart.size() / 3, r.FrameStart.size() / 2,
+                   r.FrameStart.size() - 2}) {
+    for (uint32_t d : {0u, 1u}) times.push_back(r.FrameStart[k] + d);
+  }
+  std::string script;
+  for (uint32_t t : times) script += "at " + std::to_string(t) + " state t" + std::to_string(t) + ".json\n";
+  std::ofstream(dir / "timed.replay") << script;
+  ASSERT_EQ(RunProcess(VORTANE_REPLAY_BIN,
+                       {"--data", (dir / "data").string(), "--play", file.string(), "--force",
+                        "--script", (dir / "timed.replay").string()},
+                       dir, dir / "timed.log", {}, 600000),
+            0)
+      << ReadText(dir / "timed.log");
+  for (uint32_t t : times) {
+    SCOPED_TRACE(t);
+    json dump = ReadJson(dir / ("t" + std::to_string(t) + ".json"));
+    size_t before = static_cast<size_t>(
+        std::lower_bound(r.FrameStart.begin(), r.FrameStart.end(), t) - r.FrameStart.begin());
+    EXPECT_EQ(dump["Frames"], before);
+    EXPECT_EQ(dump["Time"], t);
+  }
 }
 
 // The table shown twice from the main menu, each time read and (with no table) saved.

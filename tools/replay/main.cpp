@@ -232,7 +232,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   replay::Options opt;
   std::string error;
-  if (!replay::ParseOptions(args, VORTANE_GAME_DIR, opt, error)) {
+  // Installed: the installed data files; in the build: the build's.
+  std::string defaultData = InstalledDataDir();
+  if (defaultData.empty() || !fs::exists(fs::path(defaultData) / "data1.ruk")) {
+    defaultData = VORTANE_GAME_DIR;
+  }
+  if (!replay::ParseOptions(args, defaultData, opt, error)) {
     std::fprintf(stderr, "vortane-replay: %s\n%s", error.c_str(), replay::Usage());
     return 2;
   }
