@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -274,7 +274,8 @@ TEST(Recording, KilledProgramsRecordingPlaysToItsLastFrame) {
     _exit(127);
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (Lines(dir / "recorded.jsonl").size() < 120 && std::chrono::steady_clock::now() < deadline) {
+  while (Lines(dir / "recorded.jsonl").size() < 120 &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   kill(pid, SIGKILL);
@@ -298,7 +299,8 @@ TEST(Recording, KilledProgramsRecordingPlaysToItsLastFrame) {
   EXPECT_LE(ran - r.FrameStart.back(), 1000u)
       << r.FrameStart.size() << " of " << recorded.size() << " frames";
   EXPECT_NE(Play(dir, dir / "game.rec", "whole"), 0) << "a cut recording played without --partial";
-  ASSERT_EQ(Play(dir, dir / "game.rec", "played", {"--partial"}), 0) << ReadText(dir / "played.log");
+  ASSERT_EQ(Play(dir, dir / "game.rec", "played", {"--partial"}), 0)
+      << ReadText(dir / "played.log");
   EXPECT_NE(ReadText(dir / "played.log").find("played to its last frame"), std::string::npos);
   recorded.resize(r.FrameStart.size());
   EXPECT_EQ(Lines(dir / "played.jsonl"), recorded);
@@ -342,9 +344,13 @@ TEST(Recording, PlaybackNamesWhatDiffersFromWhatMadeIt) {
     std::string want;
   };
   const Case cases[] = {
-      {"program", Edited(text, "program ", "program vortane 0.0.1"), {},
+      {"program",
+       Edited(text, "program ", "program vortane 0.0.1"),
+       {},
        "program: recorded by \"vortane 0.0.1\", this is \"vortane "},
-      {"digest", Edited(text, "data " + dataName, "data " + dataName + " " + zeros), {},
+      {"digest",
+       Edited(text, "data " + dataName, "data " + dataName + " " + zeros),
+       {},
        "data file " + dataName + " differs from the one the recorded game read"},
       {"sound", text, {"--no-sound"}, "sound: the recorded game had sound, this playback has none"},
   };
@@ -439,12 +445,13 @@ TEST(ReferenceRecordings, TimedLinesFollowTheRecordedClock) {
   rec::Recording r = ReadRecording(file);
   fs::path dir = MakeRunDir("reference_clock");
   std::vector<uint32_t> times;
-  for (size_t k : {size_t{1}, r.FrameStart.size() / 3, r.FrameStart.size() / 2,
-                   r.FrameStart.size() - 2}) {
+  for (size_t k :
+       {size_t{1}, r.FrameStart.size() / 3, r.FrameStart.size() / 2, r.FrameStart.size() - 2}) {
     for (uint32_t d : {0u, 1u}) times.push_back(r.FrameStart[k] + d);
   }
   std::string script;
-  for (uint32_t t : times) script += "at " + std::to_string(t) + " state t" + std::to_string(t) + ".json\n";
+  for (uint32_t t : times)
+    script += "at " + std::to_string(t) + " state t" + std::to_string(t) + ".json\n";
   std::ofstream(dir / "timed.replay") << script;
   ASSERT_EQ(RunProcess(VORTANE_REPLAY_BIN,
                        {"--data", (dir / "data").string(), "--play", file.string(), "--force",
