@@ -12,6 +12,13 @@ namespace {
 // A frame line is written out once it holds this many frames or repeats, or a second of play.
 constexpr int kItemsPerLine = 200;
 constexpr uint32_t kHoldAtMostMs = 1000;
+// The loop's idle pass waits a millisecond, so the passes between two frames are never many
+// more than the milliseconds between them (real games: never more); a recording that says
+// otherwise would only make its playback spin. Messages after the last frame have no frame to
+// measure by, and a bound of their own.
+constexpr uint64_t kIdlesPerMs = 16;
+constexpr uint64_t kIdleSlack = 1000;
+constexpr uint32_t kMaxIdleAtEnd = 1000000;
 // The table file is 380 bytes; a longer one is read only that far, but is kept whole up to this.
 constexpr size_t kMaxScoreBytes = 4096;
 
@@ -287,11 +294,16 @@ class Parser {
       }
       messageAtFrame_ = false;
       lastIdle_ = 0;
+      uint64_t before = t;
       if (i == 2) {
         if (ms < t) return Fail("frame " + w[1] + " starts before the frame before it");
         t = ms;
       } else {
         t += ms;
+      }
+      if (idle > (t - before) * kIdlesPerMs + kIdleSlack) {
+        return Fail("a frame after " + std::to_string(idle) + " idle passes in " +
+                    std::to_string(t - before) + " ms");
       }
       if (t > UINT32_MAX) return Fail("frame times beyond 2^32 ms");
       out_.FrameStart.push_back(static_cast<uint32_t>(t));
@@ -433,6 +445,16 @@ bool ParseRecording(std::istream& in, Recording& out, std::string& error, bool a
     return false;
   }
   if (!out.Ended) out.EndFrames = static_cast<uint32_t>(out.FrameStart.size());
+  // A message is taken on an idle pass before the next frame's.
+  for (const Message& m : out.Messages) {
+    uint32_t limit = m.Frame < out.FrameIdle.size() ? out.FrameIdle[m.Frame] : kMaxIdleAtEnd;
+    if (m.Idle > limit) {
+      error = "a message after frame " + std::to_string(m.Frame) + " on idle pass " +
+              std::to_string(m.Idle) + ", beyond the " + std::to_string(limit) +
+              (m.Frame < out.FrameIdle.size() ? " of the next frame" : " allowed at the end");
+      return false;
+    }
+  }
   return true;
 }
 

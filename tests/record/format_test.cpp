@@ -43,7 +43,7 @@ TEST(RecordingFormat, WrittenRecordingReadsBackTheSame) {
   r.StartClock = {250, 251};
   for (uint32_t f = 0; f < 45; ++f) {
     r.FrameStart.push_back(282 + f * 33 + (f % 3 == 0));
-    r.FrameIdle.push_back(f % 7 == 0 ? 0 : 30 + f % 4);
+    r.FrameIdle.push_back(f % 7 == 0 ? 3 : 30 + f % 4);
   }
   r.Messages = {
       {0, 3, MessageKind::Focus, 1},  {2, 0, MessageKind::KeyDown, 38},
@@ -156,6 +156,10 @@ TEST(RecordingFormat, DamageIsRefusedWithItsReason) {
       {head + "f 1 40:1 33:1\nm 1 0 down Up\nend 2 0\n", "line 3: frame 1 out of order"},
       {head + "f 2 40:1\nend 1 0\n", "line 2: frame 2 out of order: the next frame is 1"},
       {head + "f 1 40:1\nf 2 39:1\n", "line 3: frame 2 starts before the frame before it"},
+      // Idle passes the loop could not have made in the time: a playback would only spin.
+      {head + "f 1 40:1 2:1033\n", "line 2: a frame after 1033 idle passes in 2 ms"},
+      {head + "m 0 7 down Up\nf 1 40:6\nend 1 0\n", "a message after frame 0 on idle pass 7"},
+      {head + "f 1 40:1\nm 1 1000001 close\nend 1 0\n", "beyond the 1000000 allowed at the end"},
       {head + "f 1 40:1\nend 1 0\nsound 1\n", "line 4: \"sound\" after the end"},
       {head + "f 1 40:1 4294967295:1\n", "line 2: frame times beyond"},
       {head + "f 1 40:1\nm 99999999999 0 up Up\n", "line 3: bad frame number"},
