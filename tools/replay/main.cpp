@@ -233,7 +233,8 @@ int main(int argc, char** argv) {
   replay::Options opt;
   std::string error;
   // Installed: the installed data files; in the build: the build's.
-  std::string defaultData = InstalledDataDir();
+  std::string defaultData = InstalledDataDir(
+      ExecutableDir(), {VORTANE_INSTALL_PREFIX, VORTANE_INSTALL_BINDIR, VORTANE_INSTALL_DATADIR});
   if (defaultData.empty() || !fs::exists(fs::path(defaultData) / "data1.ruk")) {
     defaultData = VORTANE_GAME_DIR;
   }
