@@ -1,5 +1,5 @@
 // The recording reader: any bytes are read or refused with a reason, never a fault, and what it
-// reads, written again and read back, is the same recording.
+// reads, written again (in this build's format) and read back, is the same recording.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -27,10 +27,25 @@ bool Same(const rec::Recording& a, const rec::Recording& b) {
   for (size_t i = 0; i < a.Checks.size() && a.Checks.size() == b.Checks.size(); ++i) {
     if (a.Checks[i].Frame != b.Checks[i].Frame || a.Checks[i].Sum != b.Checks[i].Sum) return false;
   }
-  return a.Focus == b.Focus && a.Scores == b.Scores && a.Ticks == b.Ticks &&
-         a.StartClock == b.StartClock && a.FrameStart == b.FrameStart &&
-         a.FrameIdle == b.FrameIdle && a.AfterFrame.size() == b.AfterFrame.size() &&
-         a.Checks.size() == b.Checks.size() && a.Ended == b.Ended && a.EndFrames == b.EndFrames;
+  if (a.Data.size() != b.Data.size() || a.Files.size() != b.Files.size()) return false;
+  for (size_t i = 0; i < a.Data.size(); ++i) {
+    if (a.Data[i].Name != b.Data[i].Name || a.Data[i].Sha256 != b.Data[i].Sha256) return false;
+  }
+  for (size_t i = 0; i < a.Files.size(); ++i) {
+    const rec::FileAccess &x = a.Files[i], &y = b.Files[i];
+    if (x.Save != y.Save || x.Name != y.Name || x.Asked != y.Asked || x.Ok != y.Ok ||
+        (x.Asked && !(x.Content == y.Content))) {
+      return false;
+    }
+  }
+  // The first format's recordings have no program or exit code; written again they say
+  // "unknown" and 0.
+  return (a.Program.empty() ? "unknown" : a.Program) == b.Program && a.Sound == b.Sound &&
+         a.ExitCode.value_or(0) == b.ExitCode.value_or(0) && a.Focus == b.Focus &&
+         a.Scores == b.Scores && a.Ticks == b.Ticks && a.StartClock == b.StartClock &&
+         a.FrameStart == b.FrameStart && a.FrameIdle == b.FrameIdle &&
+         a.AfterFrame.size() == b.AfterFrame.size() && a.Checks.size() == b.Checks.size() &&
+         a.Ended == b.Ended && a.EndFrames == b.EndFrames;
 }
 
 }  // namespace

@@ -539,7 +539,11 @@ std::string ContentText(const UserFileContent& c) {
 }  // namespace
 
 void RecordingWriter::Line(const std::string& text) {
-  if (std::fputs(text.c_str(), file_) == EOF || std::fputc('\n', file_) == EOF) failed_ = true;
+  // Whole, a NUL in a word included.
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+      std::fputc('\n', file_) == EOF) {
+    failed_ = true;
+  }
 }
 
 void RecordingWriter::FlushFrames() {
