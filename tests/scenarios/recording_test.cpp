@@ -253,6 +253,28 @@ TEST(Recording, RealProgramsRecordingPlaysBack) {
   std::vector<std::string> recorded = Lines(dir / "recorded.jsonl");
   EXPECT_GE(recorded.size(), 60u);
   EXPECT_EQ(Lines(dir / "played.jsonl"), recorded);
+
+  // Watched in the program's own window at the recorded pace, to its end; one made by another
+  // program is refused before it plays.
+  const std::vector<std::string> sdl = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                        "XDG_DATA_HOME=" + (dir / "xdg-data").string(),
+                                        "XDG_CONFIG_HOME=" + (dir / "xdg-config").string()};
+  const std::vector<std::string> watch = {
+      "--window", "--scale", "1", "--data", (dir / "data").string(), "--play"};
+  std::vector<std::string> args = watch;
+  args.push_back((dir / "game.rec").string());
+  EXPECT_EQ(RunProcess(VORTANE_BIN, args, dir, dir / "watched.log", sdl, 120000), 0)
+      << ReadText(dir / "watched.log");
+  EXPECT_NE(ReadText(dir / "watched.log").find("frames, as recorded"), std::string::npos)
+      << ReadText(dir / "watched.log");
+  std::string text = ReadText(dir / "game.rec");
+  size_t at = text.find("\nprogram ") + 1;
+  std::ofstream(dir / "other.rec") << text.substr(0, at) << "program vortane 0.0.1\n"
+                                   << text.substr(text.find('\n', at) + 1);
+  args.back() = (dir / "other.rec").string();
+  EXPECT_EQ(RunProcess(VORTANE_BIN, args, dir, dir / "refused.log", sdl, 120000), 2);
+  EXPECT_NE(ReadText(dir / "refused.log").find("--force plays it"), std::string::npos)
+      << ReadText(dir / "refused.log");
 }
 
 // kill -9 while a game is recorded loses at most a second of it, and what is left plays with
