@@ -35,6 +35,8 @@ TEST(CommandLine, OptionsSetTheirFields) {
   EXPECT_EQ(p.scale, 0);
   EXPECT_EQ(p.dataDir, ".");
   EXPECT_EQ(p.vsync, true);
+  ASSERT_EQ(Parse({"--scale=16"}, &p, &out), ParseResult::kRun) << "the largest scale: " << out;
+  EXPECT_EQ(p.scale, 16);
 
   Options none;
   ASSERT_EQ(Parse({}, &none, &out), ParseResult::kRun);
