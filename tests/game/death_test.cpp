@@ -31,7 +31,7 @@ class DeathTest : public ::testing::Test {
     Level = 0;
     GameMode = ModePlay;
     StartLevel(2);
-    SetFrameSize(0, 48, 32);
+    UseLayoutSize(FrameShipRight);
   }
 
   void TearDown() override {

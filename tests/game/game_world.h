@@ -8,6 +8,7 @@
 #include "game/waves.h"
 #include "shell/wndproc.h"
 #include "video/background.h"
+#include "video/sheet_layout.h"
 #include "video/sprites.h"
 
 // The state every gameplay test starts from: an empty table over a 6400 x 640 wrapping world,
@@ -52,6 +53,13 @@ inline void ResetGameWorld() {
 
 inline void SetFrameSize(int32_t frame, int32_t w, int32_t h) {
   SpriteFrame[frame] = ImageRect{nullptr, 0, 0, w, h};
+}
+
+// The size the game's layout gives the frame.
+inline void UseLayoutSize(int32_t frame) {
+  for (const SheetRun& run : FrameRuns) {
+    if (frame >= run.First && frame <= run.Last) SetFrameSize(frame, run.Width, run.Height);
+  }
 }
 
 inline void NoUpdate(int32_t) {}

@@ -12,10 +12,9 @@ class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetGameWorld();
-    SetFrameSize(0, 48, 32);
-    SetFrameSize(1, 48, 32);
-    SetFrameSize(2, 50, 4);
-    SetFrameSize(3, 50, 4);
+    for (int32_t f : {FrameShipRight, FrameShipLeft, FrameShotRight, FrameShotLeft}) {
+      UseLayoutSize(f);
+    }
     ship = SpawnPlayer(100, 140);
     PlayerSlot = ship;
   }
