@@ -13,6 +13,7 @@
 #include "video/bitmap_load.h"
 #include "video/display.h"
 #include "video/frames.h"
+#include "video/sheet_layout.h"
 
 int32_t CitiesUnderAttack = 0;
 int32_t MaxCitiesUnderAttack = 2;
@@ -22,10 +23,10 @@ namespace {
 // Levels 1 and 3: two 640 x 320 pictures, each twice side by side; the middle band slides at
 // half the camera's speed.
 void PaintPictureLevel(int32_t scenery, int32_t firstX) {
-  PlaceTile(0, 0, 0, 100);
-  PlaceTile(0, 20, 0, 100);
-  PlaceTile(0, 0, 10, 101);
-  PlaceTile(0, 20, 10, 101);
+  PlaceTile(0, 0, 0, TileLevelUpper);
+  PlaceTile(0, 20, 0, TileLevelUpper);
+  PlaceTile(0, 0, 10, TileLevelLower);
+  PlaceTile(0, 20, 10, TileLevelLower);
   for (int32_t r = 0; r < 640; r++) {
     RowRate[r] = (r >= 240 && r < 540) ? 16 : 32;
   }
