@@ -3,6 +3,7 @@
 
 // Every sound by its SoundId (its slot), and the ways a play request may treat it.
 
+constexpr int32_t SoundNone = -1;  // where a sound may be named, none; SoundPlay ignores it
 constexpr int32_t SoundMusic = 0;  // the music ring, from the WAVE resource "MUSIC"
 // The ship's shot; also each letter of a big message and the debug keys' click.
 constexpr int32_t SoundShot = 1;

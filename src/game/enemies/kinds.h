@@ -24,8 +24,6 @@ struct EnemyKind {
   int32_t AlertSound;  // played as its wave arrives, SoundNone when it comes unannounced
 };
 
-constexpr int32_t SoundNone = -1;
-
 // The row of an enemy kind, or null for a kind that is no enemy.
 const EnemyKind* FindEnemyKind(int32_t kind);
 
