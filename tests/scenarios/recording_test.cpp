@@ -329,16 +329,57 @@ TEST(Recording, KilledProgramsRecordingPlaysToItsLastFrame) {
 }
 
 // A headless recording made in dir (game.rec, recorded.jsonl, recorded.json).
-void RecordHeadless(const fs::path& dir, const std::string& script) {
+void RecordHeadless(const fs::path& dir, const std::string& script,
+                    const std::vector<std::string>& more = {}) {
   std::ofstream(dir / "input.replay") << script;
-  ASSERT_EQ(
-      RunProcess(RECORD_HARNESS_BIN,
-                 {"--record", (dir / "game.rec").string(), "--trace",
-                  (dir / "recorded.jsonl").string(), "--state", (dir / "recorded.json").string(),
-                  "--headless", (dir / "input.replay").string(), "--ticks", "4711"},
-                 dir / "data", dir / "harness.log", {}, 120000),
-      0)
+  std::vector<std::string> args = {"--record",   (dir / "game.rec").string(),
+                                   "--trace",    (dir / "recorded.jsonl").string(),
+                                   "--state",    (dir / "recorded.json").string(),
+                                   "--headless", (dir / "input.replay").string(),
+                                   "--ticks",    "4711"};
+  args.insert(args.end(), more.begin(), more.end());
+  ASSERT_EQ(RunProcess(RECORD_HARNESS_BIN, args, dir / "data", dir / "harness.log", {}, 120000), 0)
       << ReadText(dir / "harness.log");
+}
+
+constexpr const char* kShortGame =
+    "at 300 press Return\nat 3000 down Space\nat 6000 up Space\nat 9000 quit\n";
+
+// A game played without sound plays back without it: no music the player never heard, and the
+// trace line for line.
+TEST(Recording, GameWithoutSoundPlaysBackWithoutIt) {
+  fs::path dir = MakeRunDir("recording_no_sound");
+  RecordHeadless(dir, kShortGame, {"--no-sound"});
+  EXPECT_NE(ReadText(dir / "game.rec").find("\nsound 0\n"), std::string::npos);
+  ExpectPlaybackMatches(dir);
+}
+
+// The playback as a video a standard player takes: its length, frame rate, size and sound.
+TEST(Recording, PlaybackMakesAVideoWithItsSound) {
+  fs::path dir = MakeRunDir("recording_video");
+  RecordHeadless(dir, kShortGame);
+  rec::Recording r = ReadRecording(dir / "game.rec");
+  ASSERT_EQ(Play(dir, dir / "game.rec", "video",
+                 {"--video", (dir / "game.mp4").string(), "--scale", "2"}),
+            0)
+      << ReadText(dir / "video.log");
+  EXPECT_NE(ReadText(dir / "video.log").find("frames a second"), std::string::npos);
+  ASSERT_EQ(RunProcess("/usr/bin/ffprobe",
+                       {"-v", "error", "-show_entries",
+                        "stream=codec_type,width,height,r_frame_rate,channels:format=duration",
+                        "-of", "default=noprint_wrappers=1", (dir / "game.mp4").string()},
+                       dir, dir / "probe.txt"),
+            0)
+      << ReadText(dir / "probe.txt");
+  std::string probe = ReadText(dir / "probe.txt");
+  for (const char* want : {"codec_type=video", "width=1280", "height=960", "r_frame_rate=30/1",
+                           "codec_type=audio", "channels=2"}) {
+    EXPECT_NE(probe.find(want), std::string::npos) << want << " in " << probe;
+  }
+  size_t at = probe.find("duration=");
+  ASSERT_NE(at, std::string::npos) << probe;
+  double seconds = std::stod(probe.substr(at + 9));
+  EXPECT_NEAR(seconds, r.FrameStart.back() / 1000.0, 0.5) << probe;
 }
 
 // Replaces the first line that starts with `from` by `to` (or drops it when to is empty).
@@ -354,7 +395,7 @@ std::string Edited(const std::string& text, const std::string& from, const std::
 // of the first format plays, with a line saying it cannot be checked.
 TEST(Recording, PlaybackNamesWhatDiffersFromWhatMadeIt) {
   fs::path dir = MakeRunDir("recording_made_by");
-  RecordHeadless(dir, "at 300 press Return\nat 3000 down Space\nat 6000 up Space\nat 9000 quit\n");
+  RecordHeadless(dir, kShortGame);
   const std::string text = ReadText(dir / "game.rec");
   size_t data = text.find("\ndata ");
   ASSERT_NE(data, std::string::npos) << text;
@@ -398,7 +439,7 @@ TEST(Recording, PlaybackNamesWhatDiffersFromWhatMadeIt) {
 
 TEST(Recording, FirstFormatStillPlaysBack) {
   fs::path dir = MakeRunDir("recording_first_format");
-  RecordHeadless(dir, "at 300 press Return\nat 3000 down Space\nat 6000 up Space\nat 9000 quit\n");
+  RecordHeadless(dir, kShortGame);
   // The same game as the first format wrote it: no program, sound, data, reads or saves, and
   // an end without the exit code. Its table was "none", as the play folder has it.
   std::string v1;

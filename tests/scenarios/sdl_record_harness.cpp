@@ -4,7 +4,7 @@
 // final state dump.
 //
 //   record_harness --record FILE --trace FILE --state FILE --sdl PLAN
-//   record_harness --record FILE --trace FILE --state FILE --headless SCRIPT --ticks N
+//   record_harness --record FILE --trace FILE --state FILE --headless SCRIPT --ticks N [--no-sound]
 //
 // A plan has one step a line: "wait MS", "mode M" (wait until the game is in mode M),
 // "frames N" (wait until N more frames have run), "down KEY", "up KEY", "text TEXT" (SDL text
@@ -205,6 +205,10 @@ int main(int argc, char** argv) {
     }
     ticks = parsed;
     headless.SetStartTimes(0, ticks);
+    // No sound device, as a machine without one, or `vortane --no-sound`.
+    for (int i = 1; i < argc; ++i) {
+      if (std::string(argv[i]) == "--no-sound") headless.SetAudioAvailable(false);
+    }
     uint32_t last = 0;
     for (const replay::Event& e : events) {
       last = std::max(last, e.Time);
