@@ -83,6 +83,7 @@ bool SdlDevice::Init() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     // The driver we picked failed: say why in the player's words rather than SDL's.
     error_ = chosen ? sdl::NoDisplayReason() : SDL_GetError();
+    SDL_Quit();  // what SDL_Init did set up (its D-Bus connection) goes too
     return false;
   }
   videoUp_ = true;
