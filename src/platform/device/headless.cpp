@@ -180,7 +180,9 @@ void HeadlessDevice::Idle() {
     AdvanceTo(nowUs_ + 1000);
     return;
   }
-  int32_t left = std::min(static_cast<int32_t>(deadlineMs_ - TimeMs()), kMaxIdleWaitMs);
+  // The device's own clock, not TimeMs(): a playback's answers to the game are not drawn here.
+  int32_t left =
+      std::min(static_cast<int32_t>(deadlineMs_ - (timeStart_ + NowMs())), kMaxIdleWaitMs);
   if (left <= 0) return;
   uint64_t due = (nowUs_ / 1000 + static_cast<uint64_t>(left)) * 1000;
   // Input wakes the wait, as it does the SDL device's.
