@@ -4,7 +4,8 @@
 # and said so; a bad line and a bad binding are named and the rest of the file is read; the
 # screenshot key writes a PNG of the page; the window's size and place come back after a
 # restart and after Alt+Enter, and the player's other lines stay in the file; a FIFO in place of
-# the settings does not hang the start; -h and a missing --data folder.
+# the settings does not hang the start; the volume levels and mute from the file and the command
+# line reach the mix; -h and a missing --data folder.
 . "$(dirname "$0")/lib.sh"
 bin=$1
 build=$2
@@ -124,6 +125,45 @@ err=$(cat "$scratch/err")
 expect_in "$err" "vortane.conf: not a regular file" "the FIFO refused"
 stop
 [ -p "$conf" ] || fail "the FIFO was replaced"
+
+# The levels reach the mix, from the file past a bad line and from the command line over it:
+# with both at 0 a game's music and effects come out as silence, at 100 they do not. SDL's disk
+# driver writes the mix, in real time, to a file.
+draw_pages "$build" "at 1000 shot menu.png
+at 1100 quit"
+# Starts a game from the menu; $loud: how many bytes of the mix after that are not zero.
+heard() {
+  rm -f "$scratch/mix.raw"
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$scratch/mix.raw \
+    "$bin" --window --scale 1 --data "$build/game" "$@" >/dev/null 2>"$scratch/err" &
+  pid=$!
+  window || fail "no window for $*"
+  wait_page window "$win" menu || fail "no menu for $*"
+  local from
+  from=$(stat -c %s "$scratch/mix.raw" 2>/dev/null || echo 0)
+  # Start Game: the key is held over a frame or two, as a player's is, for the game to see it.
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool keydown Return
+  sleep 0.2
+  xdotool keyup Return
+  # Two seconds of 16-bit stereo at 44,100 Hz after the fade and "Get Ready!".
+  grown() { [ "$(stat -c %s "$scratch/mix.raw" 2>/dev/null || echo 0)" -gt $((from + 700000)) ]; }
+  for _ in $(seq 300); do grown && break; sleep 0.1; done
+  grown || fail "the mix stopped growing for $*"
+  stop
+  loud=$(tail -c +$((from + 1)) "$scratch/mix.raw" | tr -d '\0' | wc -c)
+}
+rm -f "$conf"
+printf 'fullscreen=0\nmusic-volume=0\nscale=huge\neffects-volume=0\n' >"$conf"
+heard
+[ "$loud" -eq 0 ] || fail "levels 0 in the settings, yet the game was heard ($loud bytes)"
+expect_in "$err" "vortane.conf:3: scale must be" "the bad line"
+
+heard --music-volume 100 --effects-volume 100
+[ "$loud" -gt 0 ] || fail "levels 100 on the command line, yet nothing was heard"
+printf 'fullscreen=0\n' >"$conf"
+heard --mute
+[ "$loud" -eq 0 ] || fail "--mute, yet the game was heard ($loud bytes)"
 
 run "$bin" -h
 expect_rc 0 "-h"
