@@ -53,15 +53,24 @@ else
   XDG_DATA_DIRS=$scratch/empty:$scratch/xdg plays_menu xdg-data-dirs "$scratch/loose/vortane"
 fi
 
-# The usual install, stripped, and undone.
-prefix=$scratch/prefix
-run cmake --install "$build" --prefix "$prefix" --strip
-expect_rc 0 "cmake --install --strip"
-readelf -S "$prefix/bin/vortane" | grep -q '\.symtab' && fail "the installed program is not stripped"
-[ -f "$prefix/share/man/man6/vortane.6" ] || fail "no man page installed"
-run cmake -DMANIFEST="$build/install_manifest.txt" -DPREFIX="$prefix" \
-  -P "$here/../../cmake/uninstall.cmake"
-expect_rc 0 "uninstall"
-left=$(find "$prefix" -mindepth 1)
-[ -z "$left" ] || fail "left behind by the uninstall: $left"
+# The usual install, stripped, and undone: into a prefix, and staged under DESTDIR as a
+# packager does (the manifest then names the files without DESTDIR).
+for how in prefix destdir; do
+  if [ $how = prefix ]; then
+    prefix=$scratch/prefix root=$prefix
+    stage=()
+  else
+    prefix=/opt/vortane-test root=$scratch/stage/opt/vortane-test
+    stage=(env DESTDIR="$scratch/stage")
+  fi
+  run "${stage[@]}" cmake --install "$build" --prefix "$prefix" --strip
+  expect_rc 0 "$how: cmake --install --strip"
+  readelf -S "$root/bin/vortane" | grep -q '\.symtab' && fail "$how: the program is not stripped"
+  [ -f "$root/share/man/man6/vortane.6" ] || fail "$how: no man page installed"
+  run "${stage[@]}" cmake -DMANIFEST="$build/install_manifest.txt" -DPREFIX="$prefix" \
+    -P "$here/../../cmake/uninstall.cmake"
+  expect_rc 0 "$how: uninstall"
+  left=$(find "$root" -mindepth 1)
+  [ -z "$left" ] || fail "$how: left behind by the uninstall: $left"
+done
 finish
