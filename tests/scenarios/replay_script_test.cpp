@@ -90,7 +90,7 @@ TEST(ReplayScript, KeyNames) {
 }
 
 TEST(ReplayScript, BadLinesNameTheirLine) {
-  const std::pair<const char*, const char*> bad[] = {
+  const std::pair<std::string, std::string> bad[] = {
       {"after 10 quit", "line 1: "},
       {"at x quit", "line 1: bad time"},
       {"at 4294967296 quit", "line 1: bad time"},
@@ -104,6 +104,10 @@ TEST(ReplayScript, BadLinesNameTheirLine) {
       {"at 10 char \x01", "line 1: bad character"},
       {"at 10 char 300", "line 1: bad character"},
       {"# ok\nat 10 quit\nat 20 up Return extra", "line 3: unexpected"},
+      // A line of millions of characters would be millions of events.
+      {"at 10 quit\nat 20 type " + std::string(5000, 'a'), "line 2: longer than 4096 bytes"},
+      {"at 10 press \x1b[2J" + std::string(100, 'k'),
+       "line 1: unknown key \"\\x1b[2J" + std::string(36, 'k') + "\"..."},
   };
   for (const auto& [text, want] : bad) {
     std::string error;

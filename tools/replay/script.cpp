@@ -3,7 +3,32 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/safe_open.h"
+
 namespace replay {
+
+namespace {
+
+// One line into line, at most kMaxScriptLine bytes of it; false at the end of the input, and
+// *tooLong when the line went on past the limit (the rest of it is not read).
+bool ReadLine(std::istream& in, std::string& line, bool* tooLong) {
+  line.clear();
+  *tooLong = false;
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (int c; (c = buf->sbumpc()) != std::char_traits<char>::eof();) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() == kMaxScriptLine) {
+      *tooLong = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
+}  // namespace
 
 bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& error) {
   std::vector<Event> parsed;
@@ -13,8 +38,10 @@ bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& erro
     error = "line " + std::to_string(lineNo) + ": " + why;
     return false;
   };
-  while (std::getline(in, line)) {
+  bool tooLong = false;
+  while (ReadLine(in, line, &tooLong)) {
     ++lineNo;
+    if (tooLong) return fail("longer than " + std::to_string(kMaxScriptLine) + " bytes");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
     std::string at, place, verb, arg, extra;
@@ -25,7 +52,7 @@ bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& erro
     e.ByFrame = at == "frame";
     uint32_t& when = e.ByFrame ? e.Frame : e.Time;
     if (!(words >> place) || !ParseNumber(place, when)) {
-      return fail(std::string(e.ByFrame ? "bad frame" : "bad time") + " \"" + place + "\"");
+      return fail(std::string(e.ByFrame ? "bad frame" : "bad time") + " " + QuoteForMessage(place));
     }
     if (e.ByFrame && e.Frame == 0) return fail("frames count from 1");
     if (!(words >> verb)) return fail("missing event");
@@ -41,14 +68,14 @@ bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& erro
         Event c = e;
         c.What = Action::Char;
         c.Value = CharCode(std::string(1, text[i]));
-        if (c.Value < 0) return fail("bad character in \"" + text + "\"");
+        if (c.Value < 0) return fail("bad character in " + QuoteForMessage(text));
         (c.ByFrame ? c.Frame : c.Time) = when + step * static_cast<uint32_t>(i);
         parsed.push_back(c);
       }
       continue;
     }
     bool hasArg = static_cast<bool>(words >> arg);
-    if (words >> extra) return fail("unexpected \"" + extra + "\"");
+    if (words >> extra) return fail("unexpected " + QuoteForMessage(extra));
 
     auto needArg = [&](const char* what) {
       if (!hasArg) return fail(verb + " needs " + what);
@@ -62,7 +89,7 @@ bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& erro
     if (verb == "down" || verb == "up" || verb == "press") {
       if (!needArg("a key")) return false;
       e.Value = KeyCode(arg);
-      if (e.Value < 0) return fail("unknown key \"" + arg + "\"");
+      if (e.Value < 0) return fail("unknown key " + QuoteForMessage(arg));
       if (verb == "press") {
         const uint32_t hold = e.ByFrame ? 1 : kPressHoldMs;
         Event up = e;
@@ -79,7 +106,7 @@ bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& erro
       if (!needArg("a character")) return false;
       e.What = Action::Char;
       e.Value = CharCode(arg);
-      if (e.Value < 0) return fail("bad character \"" + arg + "\"");
+      if (e.Value < 0) return fail("bad character " + QuoteForMessage(arg));
     } else if (verb == "focus") {
       if (!needArg("0 or 1")) return false;
       if (arg != "0" && arg != "1") return fail("focus takes 0 or 1");
@@ -96,7 +123,7 @@ bool ParseScript(std::istream& in, std::vector<Event>& events, std::string& erro
       if (!noArg()) return false;
       e.What = Action::Quit;
     } else {
-      return fail("unknown event \"" + verb + "\"");
+      return fail("unknown event " + QuoteForMessage(verb));
     }
     parsed.push_back(e);
   }

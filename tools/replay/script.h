@@ -37,6 +37,9 @@ using rec::CharCode;
 using rec::KeyCode;
 using rec::ParseNumber;
 
+// The longest script line: a script is typed or generated, and a line is one event.
+constexpr size_t kMaxScriptLine = 4096;
+
 // How long a "press" holds its key down, and the step between the characters of "type".
 constexpr uint32_t kPressHoldMs = 50;
 
