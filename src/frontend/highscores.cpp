@@ -137,7 +137,7 @@ void LoadHighScores() {
     ReadWord(bytes, &pos, &HighScoreValues[i]);
     ReadWord(bytes, &pos, &HighScoreLevels[i]);
     size_t n = std::min(bytes.size() - pos, static_cast<size_t>(HighScoreNameSize));
-    std::memcpy(HighScoreNames[i], bytes.data() + pos, n);
+    if (n > 0) std::memcpy(HighScoreNames[i], bytes.data() + pos, n);  // an empty file has no data
     pos += n;
   }
   // A name of 30 bytes without a zero is cut at 29 characters.

@@ -4,8 +4,6 @@
 # not reach by name.
 . "$(dirname "$0")/lib.sh"
 bin=$1
-# Under AddressSanitizer a failed start would add libdbus's leak to stderr.
-export LSAN_OPTIONS=suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0
 n=$((5000 + $$ % 1000))
 while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
 cases=(unreachable)

@@ -4,6 +4,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Under AddressSanitizer, the real program's leak report would name libdbus's buffer (see
+# lsan.supp) and fail the run.
+export LSAN_OPTIONS=suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0
 # The player's folders stay out of it.
 export XDG_DATA_HOME=$scratch/xdg-data XDG_CONFIG_HOME=$scratch/xdg-config
 # Runs "$@" and keeps its exit code, stdout and stderr in $rc, $out, $err.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -121,10 +122,13 @@ int main(int argc, char** argv) {
   }
   const auto deadline = Clock::now() + std::chrono::duration<double>(std::atof(argv[4]));
 #ifdef VORTANE_PAGE_WAIT_X11
+  // Closed on every way out: the sanitizer build counts a connection left open as a leak.
+  std::unique_ptr<Display, int (*)(Display*)> connection(nullptr, XCloseDisplay);
   Display* display = nullptr;
   Window window = 0;
   if (mode == "window") {
-    display = XOpenDisplay(nullptr);
+    connection.reset(XOpenDisplay(nullptr));
+    display = connection.get();
     window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
     if (!display || !window) return Usage();
     // A window that goes away is simply not the page.
