@@ -67,13 +67,12 @@ fuzz: fuzz-build
 	 sed -n 's/^[0-9]*: \(fuzz .*\)/\1/p' fuzz.log; \
 	 if [ $$rc -ne 0 ]; then cat fuzz.log; exit $$rc; fi
 
-# The game in a browser: build-web/ holds the page, the program and its data; serve-web shows
-# it at http://127.0.0.1:$(WEB_PORT)/.
+# The game in a browser: build-web/site/ holds the page, the program and its data; serve-web
+# shows that folder alone at http://127.0.0.1:$(WEB_PORT)/.
 WEB_PORT ?= 8000
 web: deps-web
 	@cmake --preset $(PRESET) >/dev/null
 	@bash scripts/web-build
 
 serve-web: web
-	@echo "Vortane at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
-	@cd build-web && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+	@python3 scripts/web-serve --port $(WEB_PORT) build-web/site

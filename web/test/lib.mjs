@@ -11,7 +11,7 @@ import { PNG } from 'pngjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, '../..');
-export const site = process.env.VORTANE_SITE || path.join(repo, 'build-web');
+export const site = process.env.VORTANE_SITE || path.join(repo, 'build-web', 'site');
 export const hostBuild = process.env.VORTANE_HOST_BUILD || path.join(repo, 'build');
 export const replayTool =
   process.env.VORTANE_REPLAY || path.join(hostBuild, 'tools/replay/vortane-replay');
@@ -30,16 +30,18 @@ export function findChromium() {
   return null;
 }
 
-// Python's http.server on a free port, as `make serve-web` serves the page.
-export async function serve(dir) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
-                       { cwd: dir, stdio: ['ignore', 'pipe', 'ignore'] });
+// The project's server on a free port, as `make serve-web` serves the page (plain: Python's
+// http.server, as a bare folder on any server would be).
+export async function serve(dir, { plain = false } = {}) {
+  const args = plain ? ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0']
+                     : [path.join(repo, 'scripts', 'web-serve'), '--quiet', '--port', '0', dir];
+  const server = spawn('python3', args, { cwd: dir, stdio: ['ignore', 'pipe', 'ignore'] });
   const port = await new Promise((resolve, reject) => {
     let text = '';
     server.stdout.on('data', d => {
       text += d;
-      const m = /port (\d+)/.exec(text);
-      if (m) resolve(Number(m[1]));
+      const m = /port (\d+)|:(\d+)\//.exec(text);
+      if (m) resolve(Number(m[1] || m[2]));
     });
     server.on('exit', code => reject(new Error(`http.server ended with ${code}`)));
   });
@@ -82,7 +84,7 @@ export async function openPage(browser, viewport) {
     await d.dismiss();
   });
   page.on('console', m => {
-    if (m.type() === 'error' && !/favicon/.test(m.location().url || '')) {
+    if (m.type() === 'error') {
       problems.push(`console: ${m.text()}`);
     }
   });
@@ -93,7 +95,7 @@ export async function openPage(browser, viewport) {
 export async function load(page, url) {
   await page.goto(url);
   await page.waitForFunction(
-    () => document.getElementById('status').textContent.startsWith('Click or press'),
+    () => /^(Click or press|Tap)/.test(document.getElementById('status').textContent),
     { timeout: 60000 });
 }
 
