@@ -1,7 +1,7 @@
-// The game in a web browser. The page preloads the data files into /game, keeps the player's
-// files (high.scr) in IndexedDB under /save and starts the program on the first key press or click,
-// with
-// "--tick N" when it wants a given start tick (the game is then the same, frame for frame, as
+// The game in a web browser. The page puts the data files into /game (the music arriving while
+// the game runs), keeps the player's file (high.scr) in IndexedDB and starts the
+// program on the first key press, click, touch or pad button, with "--tick N" when it wants a
+// given start tick (the game is then the same, frame for frame, as
 // the replay tool's run with "--ticks N" and the same input).
 #include <emscripten.h>
 
@@ -11,50 +11,28 @@
 #include <string>
 
 #include "embedded_resources.h"
+#include "frontend/highscores.h"
 #include "frontend/modes.h"
 #include "platform/locations.h"
 #include "shell/main_loop.h"
+#include "web/page_files.h"
 #include "web/web_device.h"
 
 // The page's side (library.js).
 extern "C" {
-void vortane_page_saved();
 void vortane_page_ended(int code);
 }
 
 namespace {
 
 constexpr const char* kDataDir = "/game";
-constexpr const char* kUserDir = "/save";
-constexpr const char* kScoreFile = "/save/high.scr";
 
 long gFrames = 0;
 long gHoldAt = -1;  // the frame after which the game waits, for tests
 bool gHeld = false;
-std::string gSaved;  // the table as last put in IndexedDB
-
-std::string ReadWhole(const char* path) {
-  std::string bytes;
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return bytes;
-  char buffer[512];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
-}
-
-// A table the game has saved goes to IndexedDB at once, so that it outlives the page.
-void KeepScores() {
-  std::string now = ReadWhole(kScoreFile);
-  if (now.empty() || now == gSaved) return;
-  gSaved = now;
-  vortane_page_saved();
-}
 
 void OnFrame() {
   ++gFrames;
-  KeepScores();
   if (gFrames == gHoldAt) {
     gHeld = true;
     while (gHeld) emscripten_sleep(4);
@@ -78,6 +56,15 @@ EMSCRIPTEN_KEEPALIVE int vortane_held() {
 EMSCRIPTEN_KEEPALIVE void vortane_release() {
   gHeld = false;
 }
+// What the game is doing (ModePlay, ModeNameEntry, ...), for the touch controls.
+EMSCRIPTEN_KEEPALIVE int vortane_game_mode() {
+  return GameMode;
+}
+// The game's merge of two high-score tables (380-byte images), for the page's import.
+EMSCRIPTEN_KEEPALIVE int vortane_merge_scores(const uint8_t* base, const uint8_t* mine,
+                                              const uint8_t* theirs, uint8_t* out) {
+  return MergeHighScoreImages(base, mine, theirs, out) ? 1 : 0;
+}
 }
 
 int main(int argc, char** argv) {
@@ -88,10 +75,10 @@ int main(int argc, char** argv) {
   }
   FileLocations at;
   at.dataDirs.push_back(kDataDir);
-  at.userDir = kUserDir;
   at.report = true;
   SetFileLocations(at);
-  gSaved = ReadWhole(kScoreFile);  // the table kept from an earlier visit
+  static PageUserFiles pageFiles;
+  SetUserFileIo(&pageFiles);
   // The page goes straight into the canvas's pixels at its own size, the stylesheet scales it:
   // no WebGL in between.
   setenv("VORTANE_PRESENT", "surface", 0);
@@ -105,7 +92,6 @@ int main(int argc, char** argv) {
   FrameTrace = OnFrame;
   int code = WinMain(nullptr, nullptr, nullptr, 1);
   FrameTrace = nullptr;
-  KeepScores();
   vortane_page_ended(code);
   return code;
 }

@@ -158,8 +158,7 @@ try {
   });
 
   await check('the new table is kept in IndexedDB, byte for byte the native one', async () => {
-    await page.waitForFunction(() => Module.saving === 0 && Module.saved > 0);
-    const saved = await page.evaluate(() => Array.from(Module.FS.readFile('/save/high.scr')));
+    const saved = await page.evaluate(async () => Array.from(await vortane.scores.read('high.scr')));
     assert.deepEqual(Buffer.from(saved), nativeScores);
   });
 
