@@ -193,7 +193,7 @@
 
   // Offline play: the service worker keeps what the page fetches. A new build's worker takes
   // over while an older game runs; the next load plays the new one.
-  if ("serviceWorker" in navigator) {
+  if (navigator.serviceWorker) {
     const earlier = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker.register("sw.js").catch(e => console.warn("vortane: no offline play:",
                                                                       e.message));

@@ -27,14 +27,16 @@ const digest = bytes => crypto.createHash('sha256').update(bytes).digest('hex');
 const brotli = promisify(zlib.brotliCompress);
 const gzip = promisify(zlib.gzip);
 
-// Compressing the music at brotli's best takes a while: results are kept by contents.
+// Brotli's best takes seconds a megabyte: the music (megabytes, and not what the first visit
+// waits for) gets a quicker level, and every result is kept by contents for the next build.
 const cacheDir = path.join(path.dirname(path.resolve(siteDir)), 'compressed');
 fs.mkdirSync(cacheDir, { recursive: true });
 async function compressed(bytes, sum, kind) {
   const kept = path.join(cacheDir, `${sum}.${kind}`);
   if (fs.existsSync(kept)) return fs.readFileSync(kept);
   const out = kind === 'br'
-    ? await brotli(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11,
+    ? await brotli(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]:
+                                        bytes.length > (1 << 20) ? 9 : 11,
                                       [zlib.constants.BROTLI_PARAM_LGWIN]: 24,
                                       [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } })
     : await gzip(bytes, { level: 9 });

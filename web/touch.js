@@ -153,8 +153,13 @@
     typing.value = keep;
     typing.focus();
   });
+  // A keyboard that sends real key presses (a hardware one, some phones' Backspace) reaches the
+  // game by itself; only text without them is turned into key messages here.
+  let realKey = false;
   typing.addEventListener("input", e => {
-    if (e.inputType === "deleteContentBackward") {
+    if (realKey) {
+      realKey = false;
+    } else if (e.inputType === "deleteContentBackward") {
       press("Back");
       release("Back");
     } else if (e.inputType === "insertLineBreak") {
@@ -165,8 +170,9 @@
     }
     typing.value = keep;
   });
-  // Return on the phone's keyboard ends the name, as it does with keys.
   typing.addEventListener("keydown", e => {
+    realKey = e.keyCode !== 229 && e.key !== "Unidentified";
+    // Return ends the name: the phone's keyboard may go.
     if (e.key === "Enter") typing.blur();
   });
 
