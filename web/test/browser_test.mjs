@@ -1,8 +1,10 @@
-// The web build in a real headless Chromium: the page, the start-up to the menu, a whole game
-// (start, flight and fire, the in-game menu, the game over with a name typed and the table),
-// and a reload that shows the saved entry. Pictures of the canvas after given frames must equal,
-// pixel for pixel, the replay tool's pictures of the same frames of the same input; the sound
-// must run and be heard.
+// The web build in a real headless Chromium: the page, the start-up to the menu, two whole games
+// at once in two tabs (start, flight and fire, the in-game menu in full screen, the game over
+// with a name typed and the table), one by keys and one by touch alone on a phone turned from
+// portrait to landscape in play, both entries kept; a reload that shows them. Pictures of the
+// canvas after given frames must equal, pixel for pixel, the replay tool's pictures of the same
+// frames of the same input; the sound must run and be heard. (page_test.mjs: the rest of the
+// page.)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -62,8 +64,13 @@ const entryFrame = fs.readFileSync(path.join(probeDir, 'trace.jsonl'), 'utf8').s
 assert.ok(entryFrame, 'the native game never reaches the name entry');
 
 const e = entryFrame;
+const fullscreenButton = p => p.click('#fullscreen');
+// By keys; the in-game menu opened in full screen (the page's button), where Escape is the
+// game's.
 const game = [
   ...opening,
+  { frame: 195, page: fullscreenButton },
+  { frame: 222, page: fullscreenButton },
   { frame: e + 5, shot: 'name-entry' },
   ...['A', 'c', 'E', 'x'].map((c, i) => ({ frame: e + 6 + 2 * i, type: c })),
   { frame: e + 20, down: 'Back' },
@@ -73,6 +80,24 @@ const game = [
   { frame: e + 32, up: 'Return' },
   { frame: e + 60, shot: 'table' },
 ];
+// By touch on a phone, in portrait, turned to landscape in flight; the name on the phone's
+// keyboard.
+const portrait = { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true,
+                   hasTouch: true };
+const landscape = { ...portrait, width: 851, height: 393 };
+const touchGame = [
+  ...opening,
+  { frame: 140, page: p => p.setViewport(landscape) },
+  { frame: e + 5, shot: 'name-entry' },
+  ...['T', 'i', 'm', 'x'].map((c, i) => ({ frame: e + 6 + 2 * i, type: c })),
+  { frame: e + 20, erase: true },
+  { frame: e + 25, shot: 'name' },
+  { frame: e + 30, down: 'Return' },
+  { frame: e + 32, up: 'Return' },
+  { frame: e + 60, shot: 'table' },
+];
+const beforeEntry = steps => steps.filter(s => s.frame <= e + 5);
+const entry = steps => steps.filter(s => s.frame > e + 5);
 // After the reload: full screen and back with Alt+Enter, then "Highscores" from the main menu.
 const revisit = [
   { frame: 5, altEnter: true },
@@ -94,17 +119,34 @@ const leave = [
   { frame: 20, shot: 'exit-menu' },
   { frame: 25, down: 'Return' },
 ];
+// The keys' game alone; the touch game alone; the touch game after the keys' game has saved
+// its entry, which the tab by touch must end with, though it found no entry at its game over.
 const nativeDir = path.join(out, 'native');
 lib.runReplay(nativeDir, lib.replayScript(game), ticks, ['--until', String(200000)]);
-const nativeScores = fs.readFileSync(path.join(nativeDir, 'data', 'high.scr'));
-lib.runReplay(nativeDir, lib.replayScript(revisit), ticks, ['--until', '10000']);
-lib.runReplay(nativeDir, lib.replayScript(leave), ticks, ['--until', '10000']);
+const touchDir = path.join(out, 'native-touch');
+lib.runReplay(touchDir, lib.replayScript(touchGame), ticks, ['--until', String(200000)]);
+const bothDir = path.join(out, 'native-both');
+fs.mkdirSync(path.join(bothDir, 'data'), { recursive: true });
+fs.copyFileSync(path.join(nativeDir, 'data', 'high.scr'), path.join(bothDir, 'data', 'high.scr'));
+lib.runReplay(bothDir, lib.replayScript(touchGame), ticks, ['--until', String(200000)]);
+const bothScores = fs.readFileSync(path.join(bothDir, 'data', 'high.scr'));
+lib.runReplay(bothDir, lib.replayScript(revisit), ticks, ['--until', '10000']);
+lib.runReplay(bothDir, lib.replayScript(leave), ticks, ['--until', '10000']);
 
 const server = await lib.serve(lib.site);
 const { browser, close } = await lib.launch();
 const url = `${server.url}index.html?tick=${ticks}`;
 try {
   const { page, problems } = await lib.openPage(browser, { width: 1400, height: 1000 });
+  // The keys the keyboard lock was asked for.
+  await page.evaluateOnNewDocument(() => {
+    if (!navigator.keyboard) return;
+    const lock = navigator.keyboard.lock.bind(navigator.keyboard);
+    navigator.keyboard.lock = keys => {
+      window.lockedKeys = keys;
+      return lock(keys);
+    };
+  });
   // A tap on what the game's audio plays into.
   await page.evaluateOnNewDocument(() => {
     const connect = AudioNode.prototype.connect;
@@ -132,10 +174,11 @@ try {
     assert.equal(p.rendering, 'pixelated');
   });
 
-  await check('a whole game matches the native run frame for frame', async () => {
+  await check('two tabs play a whole game each, by keys and by touch on a phone turned in ' +
+              'play, frame for frame as the native runs; both entries are kept', async () => {
     const levels = [];
     let sampling = null;
-    await lib.play(page, game, async (name, rgba) => {
+    const onKeysShot = async (name, rgba) => {
       compareShot(nativeDir, name, rgba);
       if (name === 'play') {
         // Sound through the next stretch of play, until the in-game menu.
@@ -148,18 +191,60 @@ try {
           }).catch(() => ['gone', 0]));
         }, 100);
       }
-      if (name === 'ingame-menu') clearInterval(sampling);
-    });
+      if (name === 'ingame-menu') {
+        clearInterval(sampling);
+        // Escape reached the game in full screen, and full screen stayed.
+        const p = await page.evaluate(() => ({
+          full: Boolean(document.fullscreenElement), locked: window.lockedKeys,
+          hint: document.getElementById('hint').textContent }));
+        assert.deepEqual([p.full, p.locked], [true, ['Escape']], JSON.stringify(p));
+        assert.match(p.hint, /hold Escape to leave full screen/);
+      }
+    };
+    const layouts = [];
+    const onTouchShot = async (name, rgba) => {
+      compareShot(name === 'table' ? bothDir : touchDir, name, rgba);
+      layouts.push(await phone.evaluate(() => {
+        const box = id => document.getElementById(id).getBoundingClientRect().toJSON();
+        return { tall: document.body.classList.contains('tall'), canvas: box('canvas'),
+                 pad: box('pad'), fire: box('fire') };
+      }));
+    };
+    const { page: phone, problems: phoneProblems } = await lib.openPage(browser, portrait);
+    const phoneInput = lib.touch(phone);
+    await lib.load(phone, url);
+    assert.equal(await phone.evaluate(() => document.body.classList.contains('touch')), true,
+                 'no touch controls on a touch screen');
+    assert.match(await phone.evaluate(() => document.body.innerText), /Tap to start/);
+    // The phone's game to its name entry, then held there: it has read the table. The other
+    // tab then plays its whole game and saves its entry; the phone's save must find it.
+    await lib.play(phone, beforeEntry(touchGame), onTouchShot, { input: phoneInput,
+                                                                  holdAfter: e + 6 });
+    const phoneBack = await lib.keepShown(phone);
+    await page.bringToFront();
+    await lib.play(page, game, onKeysShot);
+    await phoneBack();
+    await lib.play(phone, entry(touchGame), onTouchShot, { input: phoneInput, start: false });
+    await phone.close();
+    await page.bringToFront();
     assert.deepEqual(problems, []);
+    assert.deepEqual(phoneProblems, []);
     assert.ok(levels.length > 0 && levels.every(([state]) => state === 'running'),
               `the audio is not running: ${JSON.stringify(levels.slice(0, 5))}`);
     const loudest = Math.max(...levels.map(([, level]) => level));
     assert.ok(loudest > 0.01, `the game plays silence (loudest sample ${loudest})`);
-  });
-
-  await check('the new table is kept in IndexedDB, byte for byte the native one', async () => {
-    const saved = await page.evaluate(async () => Array.from(await vortane.scores.read('high.scr')));
-    assert.deepEqual(Buffer.from(saved), nativeScores);
+    // In portrait the picture across the top and the controls below it; in landscape the
+    // picture in the middle (at 2x: 1280 x 960 of the phone's pixels) and the controls beside.
+    const [upright, turned] = [layouts[0], layouts[layouts.length - 1]];
+    assert.ok(upright.tall && upright.canvas.x < 1 && upright.canvas.width > portrait.width - 1 &&
+              upright.pad.top >= upright.canvas.bottom &&
+              upright.fire.top >= upright.canvas.bottom, JSON.stringify(upright));
+    assert.ok(!turned.tall && Math.abs(turned.canvas.height - 960 / 2.75) < 0.5 &&
+              turned.pad.right <= turned.canvas.left && turned.fire.left >= turned.canvas.right,
+              JSON.stringify(turned));
+    const stored = await page.evaluate(async () =>
+      Array.from(await vortane.scores.read('high.scr')));
+    assert.deepEqual(Buffer.from(stored), bothScores);
   });
 
   await check('after a reload the table shows the saved entry; Alt+Enter goes full screen and back',
@@ -173,7 +258,7 @@ try {
     const windowed = await canvasBox();
     await lib.play(page, revisit, async (name, rgba) => {
       // The game never saw the Return: the menu stands as the native run's, which had none.
-      compareShot(nativeDir, name, rgba);
+      compareShot(bothDir, name, rgba);
       if (name === 'fullscreen') {
         await page.waitForFunction(() => document.fullscreenElement === document.documentElement,
                                    { timeout: 5000 });
@@ -241,7 +326,7 @@ try {
 
   await check('"Exit Game" ends the game and the page says so', async () => {
     await lib.load(page, url);
-    await lib.play(page, leave, async (name, rgba) => compareShot(nativeDir, name, rgba));
+    await lib.play(page, leave, async (name, rgba) => compareShot(bothDir, name, rgba));
     await page.waitForFunction(
       () => !document.getElementById('cover').classList.contains('gone'), { timeout: 10000 });
     const text = await page.evaluate(() => document.getElementById('status').textContent);

@@ -54,7 +54,8 @@ export async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vortane-chromium-'));
   const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update',
-                '--disable-sync'];
+                '--disable-sync', '--disable-background-timer-throttling',
+                '--disable-renderer-backgrounding'];
   // Chromium's sandbox refuses to start as root, and only then.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath, userDataDir: profile, args,
@@ -91,6 +92,31 @@ export async function openPage(browser, viewport) {
   return { page, problems };
 }
 
+// Headless Chromium shows one page at a time, and the game stands still while its page is hidden
+// or unfocused: a page that must not see itself put behind another keeps saying it is shown and
+// focused, until the function returned brings it to the front again.
+export async function keepShown(page) {
+  await page.evaluate(() => {
+    for (const [name, value] of [['hidden', false], ['visibilityState', 'visible']]) {
+      Object.defineProperty(document, name, { value, configurable: true });
+    }
+    window.keepShown = e => e.stopImmediatePropagation();
+    for (const type of ['visibilitychange', 'blur', 'focus']) {
+      window.addEventListener(type, window.keepShown, true);
+    }
+  });
+  return async () => {
+    await page.bringToFront();
+    await page.evaluate(() => {
+      for (const type of ['visibilitychange', 'blur', 'focus']) {
+        window.removeEventListener(type, window.keepShown, true);
+      }
+      delete document.hidden;
+      delete document.visibilityState;
+    });
+  };
+}
+
 // Loads the page and waits until it asks for the key press that starts the game.
 export async function load(page, url) {
   await page.goto(url);
@@ -109,8 +135,9 @@ export function browserKey(name) {
 }
 
 // The play as steps by frame: after frame `frame` has run, `down`/`up` a key, `type` one
-// character (down, character, up), press Alt+Enter (`altEnter`: the game sees only the Alt), or
-// take a `shot` of the canvas. Input sent after frame N reaches the game before frame N + 1, as
+// character (down, character, up), `erase` one (Backspace down, its character, up), press
+// Alt+Enter (`altEnter`: the game sees only the Alt), take a `shot` of the canvas, or do what
+// the game does not see (`page`: a function of the page). Input sent after frame N reaches the game before frame N + 1, as
 // the replay tool's "frame N+1" lines do.
 export function replayScript(steps) {
   const lines = [];
@@ -124,6 +151,7 @@ export function replayScript(steps) {
     }
     if (s.up) lines.push(`${at} up ${s.up}`);
     if (s.type) lines.push(`${at} down ${s.type}`, `${at} char ${s.type}`, `${at} up ${s.type}`);
+    if (s.erase) lines.push(`${at} down Back`, `${at} char Back`, `${at} up Back`);
     if (s.altEnter) lines.push(`${at} down Alt`, `${at} up Alt`);
   }
   return lines.join('\n') + '\n';
@@ -145,12 +173,98 @@ export function runReplay(dir, script, ticks, extra = []) {
   if (r.status !== 0) throw new Error(`vortane-replay failed (${r.status}): ${r.stderr}`);
 }
 
-// Starts the game in the page with a key press and runs it through the steps, holding it after
-// each step's frame.
-export async function play(page, steps, onShot) {
+// The keyboard's way of sending the steps' keys.
+export function keyboard(page) {
+  return {
+    start: () => page.keyboard.press('Enter'),
+    down: key => page.keyboard.down(browserKey(key)),
+    up: key => page.keyboard.up(browserKey(key)),
+    type: async ch => {
+      await page.keyboard.down(ch);
+      await page.keyboard.up(ch);
+    },
+    erase: () => page.keyboard.press('Backspace'),
+  };
+}
+
+// The touch controls' way, one finger for each button held and one on the pad, which aims at
+// the arrows held; a name goes in through the phone's keyboard (text without key presses, as a
+// phone's keyboard gives it).
+export function touch(page) {
+  const fingers = new Map();
+  const arrows = { Up: [0, -1], Down: [0, 1], Left: [-1, 0], Right: [1, 0] };
+  const buttons = { Space: '#fire', Shift: '#turn', Return: '#ok', Escape: '#esc', F1: '#f1',
+                    F2: '#f2', F3: '#f3' };
+  const heldArrows = new Set();
+  let padFinger = null;
+  const box = selector => page.$eval(selector, el => {
+    const r = el.getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2, r.width / 2];
+  });
+  async function aim() {
+    if (heldArrows.size === 0) {
+      if (padFinger) await padFinger.end();
+      padFinger = null;
+      return;
+    }
+    const [x, y, r] = await box('#pad');
+    let dx = 0, dy = 0;
+    for (const a of heldArrows) {
+      dx += arrows[a][0];
+      dy += arrows[a][1];
+    }
+    const at = [x + dx * r * 0.7, y + dy * r * 0.7];
+    if (padFinger) {
+      await padFinger.move(...at);
+    } else {
+      padFinger = await page.touchscreen.touchStart(...at);
+    }
+  }
+  async function phoneKeyboard() {
+    if (await page.evaluate(() => document.activeElement.id !== 'typing')) {
+      const [x, y] = await box('#keyboard');
+      await (await page.touchscreen.touchStart(x, y)).end();
+    }
+  }
+  return {
+    start: async () => (await page.touchscreen.touchStart(20, 20)).end(),
+    down: async key => {
+      if (arrows[key]) {
+        heldArrows.add(key);
+        return aim();
+      }
+      const [x, y] = await box(buttons[key]);
+      fingers.set(key, await page.touchscreen.touchStart(x, y));
+    },
+    up: async key => {
+      if (arrows[key]) {
+        heldArrows.delete(key);
+        return aim();
+      }
+      await fingers.get(key).end();
+      fingers.delete(key);
+    },
+    type: async ch => {
+      await phoneKeyboard();
+      await page.keyboard.sendCharacter(ch);
+    },
+    erase: async () => {
+      await phoneKeyboard();
+      await page.evaluate(() => document.execCommand('delete'));
+    },
+  };
+}
+
+// Starts the game (unless `start` is false: a part that follows another, the game held at its
+// first frame) and runs it through the steps, holding it after each step's frame, and at the end
+// at holdAfter (-1: runs on). `input` sends the keys (keyboard(page) unless given).
+export async function play(page, steps, onShot, { input = keyboard(page), start = true,
+                                                  holdAfter = -1 } = {}) {
   const frames = [...new Set(steps.map(s => s.frame))].sort((a, b) => a - b);
-  await page.evaluate(f => Module._vortane_hold_at(f), frames[0]);
-  await page.keyboard.press('Enter');
+  if (start) {
+    await page.evaluate(f => Module._vortane_hold_at(f), frames[0]);
+    await input.start();
+  }
   for (const frame of frames) {
     await page.waitForFunction(() => Module._vortane_held() === 1, { timeout: 120000,
                                                                       polling: 5 });
@@ -158,19 +272,18 @@ export async function play(page, steps, onShot) {
     if (held !== frame) throw new Error(`held after frame ${held}, not ${frame}`);
     for (const s of steps.filter(x => x.frame === frame)) {
       if (s.shot) await onShot(s.shot, await canvasPixels(page));
-      if (s.down) await page.keyboard.down(browserKey(s.down));
-      if (s.up) await page.keyboard.up(browserKey(s.up));
-      if (s.type) {
-        await page.keyboard.down(s.type);
-        await page.keyboard.up(s.type);
-      }
+      if (s.page) await s.page(page);
+      if (s.down) await input.down(s.down);
+      if (s.up) await input.up(s.up);
+      if (s.type) await input.type(s.type);
+      if (s.erase) await input.erase();
       if (s.altEnter) {
         await page.keyboard.down('Alt');
         await page.keyboard.press('Enter');
         await page.keyboard.up('Alt');
       }
     }
-    const next = frames.find(f => f > frame) ?? -1;
+    const next = frames.find(f => f > frame) ?? holdAfter;
     await page.evaluate(f => {
       Module._vortane_hold_at(f);
       Module._vortane_release();

@@ -5,19 +5,23 @@
 //   node web/test/measure.mjs [seconds]
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import * as lib from './lib.mjs';
 
 const seconds = Number(process.argv[2] || 20);
 const pause = ms => new Promise(r => setTimeout(r, ms));
 
-console.log('files (bytes: as served / gzip -9 / brotli)');
-for (const f of ['index.html', 'vortane.js', 'vortane.wasm', 'vortane.data']) {
-  const bytes = fs.readFileSync(path.join(lib.site, f));
-  const gz = zlib.gzipSync(bytes, { level: 9 }).length;
-  const br = zlib.brotliCompressSync(bytes).length;
-  console.log(`  ${f.padEnd(13)} ${String(bytes.length).padStart(9)} ${String(gz).padStart(9)}` +
-              ` ${String(br).padStart(9)}`);
+console.log('files (bytes: as they are / gzip / brotli, as the site holds them)');
+const listed = JSON.parse(fs.readFileSync(path.join(lib.site, 'files.json'), 'utf8')).files;
+for (const f of ['index.html', ...listed.map(l => l.name)]) {
+  const size = suffix => {
+    try {
+      return fs.statSync(path.join(lib.site, f + suffix)).size;
+    } catch {
+      return '-';
+    }
+  };
+  console.log(`  ${f.padEnd(16)} ${String(size('')).padStart(9)} ${String(size('.gz'))
+    .padStart(9)} ${String(size('.br')).padStart(9)}`);
 }
 
 // The processor time of a process and its threads, in clock ticks.
@@ -90,8 +94,9 @@ try {
   const ready = Date.now() - t0;
   const nav = await page.evaluate(() => {
     const n = performance.getEntriesByType('navigation')[0];
-    const r = name => performance.getEntriesByType('resource').find(e => e.name.endsWith(name));
-    return { wasm: r('vortane.wasm').responseEnd, data: r('vortane.data').responseEnd,
+    const r = name => performance.getEntriesByType('resource')
+      .find(e => new URL(e.name).pathname.endsWith(`/${name}`));
+    return { wasm: r('vortane.wasm').responseEnd, data: r('data4.ruk').responseEnd,
              dom: n.domContentLoadedEventEnd };
   });
   const s0 = Date.now();

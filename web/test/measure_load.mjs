@@ -20,6 +20,8 @@ try {
   const { page, problems } = await lib.openPage(browser, { width: 1280, height: 800 });
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
+  // The service worker's own fetches would not be throttled: every request goes to the network.
+  await cdp.send('Network.setBypassServiceWorker', { bypass: true });
   const wire = new Map();
   cdp.on('Network.responseReceived', e => {
     wire.set(e.requestId, { url: e.response.url, encoding: e.response.headers['content-encoding']
@@ -41,8 +43,10 @@ try {
                              { timeout: 600000, polling: 50 });
   const menu = Date.now() - t0;
   // All files in: the old page preloads everything, the new one says when the music is in.
-  await page.waitForFunction(() => !window.vortaneLoad || window.vortaneLoad.musicDone,
-                             { timeout: 900000, polling: 200 });
+  const musicDone = await page.waitForFunction(
+    () => window.vortaneLoad ? window.vortaneLoad.musicDone && 'new' : 'old',
+    { timeout: 900000, polling: 200 });
+  console.log(`music: ${await musicDone.jsonValue()} page`);
   const all = Date.now() - t0;
   console.log(`network: ${network} (${(conditions.download / 1000).toFixed(0)} kB/s down, ` +
               `${conditions.latency} ms latency); server: ${plain ? 'python http.server' :
