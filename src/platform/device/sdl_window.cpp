@@ -157,9 +157,15 @@ int SdlDevice::Scale() const {
 void SdlDevice::WindowedSize(int* w, int* h, bool tell) const {
   // Where the window was left, else at the scale asked for, else at the largest whole one;
   // never larger than the usable area with room for the frame.
-  SDL_Rect usable;
+  SDL_Rect usable{};
+#if defined(__EMSCRIPTEN__)
+  // In a browser the window is the page's canvas, which the page scales: a phone's small screen
+  // must not shrink it.
+  bool known = false;
+#else
   bool onScreen = false;
   bool known = videoUp_ && UsableAt(windowPlace_.x, windowPlace_.y, &usable, &onScreen);
+#endif
   int maxW = known ? std::max(1, usable.w - kFrameW) : INT_MAX;
   int maxH = known ? std::max(1, usable.h - kFrameH) : INT_MAX;
   if (windowPlace_.hasSize && windowPlace_.w > 0 && windowPlace_.h > 0) {
