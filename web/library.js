@@ -79,6 +79,7 @@ mergeInto(LibraryManager.library, {
     }
     node = stream.node;
     var arriving = node.arriving;
+    if (arriving) arriving.read = true;
     if (!arriving || arriving.failed) return read();
     var want = 0;
     for (var i = 0; i < iovcnt; i++) want += {{{ makeGetValue('iov', 'i * 8 + 4', 'i32') }}};

@@ -157,32 +157,42 @@
 
   async function loadMusic(music) {
     const total = music.reduce((n, f) => n + f.size, 0);
+    const path = f => `/game/${f.name.slice(5)}`;
+    const wake = arriving => {
+      arriving.waiters = arriving.waiters.filter(w => {
+        if (arriving.bytes < w.end && !arriving.failed) return true;
+        w.wake();
+        return false;
+      });
+    };
+    // A track that will not come: one the game has not read yet is gone, as a missing file is
+    // on the desktop (the game plays on without it); one it is reading fails its next read.
+    const giveUp = from => {
+      for (const f of music.slice(music.indexOf(from))) {
+        const arriving = Module.FS.lookupPath(path(f)).node.arriving;
+        arriving.failed = true;
+        if (!arriving.read) Module.FS.unlink(path(f));
+        wake(arriving);
+      }
+    };
     let before = 0;
     for (const f of music) {
-      const node = Module.FS.lookupPath(`/game/${f.name.slice(5)}`).node;
+      const node = Module.FS.lookupPath(path(f)).node;
       const arriving = node.arriving;
-      const wake = () => {
-        arriving.waiters = arriving.waiters.filter(w => {
-          if (arriving.bytes < w.end && !arriving.failed) return true;
-          w.wake();
-          return false;
-        });
-      };
       try {
         await fetchFile(f, n => {
           arriving.bytes = n;
-          wake();
+          wake(arriving);
           page.note("music", `Music arriving: ${((before + n) / 1e6).toFixed(1)} of ${
             (total / 1e6).toFixed(1)} MB (${Math.floor(100 * (before + n) / total)} %)`);
         }, node.contents);
       } catch (e) {
-        arriving.failed = true;
-        wake();
+        giveUp(f);
         page.note("music", `No music: ${e.message} ${e.what || ""}`);
         return;
       }
       arriving.bytes = f.size;
-      wake();
+      wake(arriving);
       before += f.size;
     }
     page.note("music", "");

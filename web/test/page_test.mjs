@@ -134,6 +134,38 @@ try {
     assert.deepEqual(wrong, []);
   });
 
+  await check('music that cannot be fetched: the game plays on without it, as without the file',
+              async () => {
+    const { page, context } = await fresh();
+    const boxes = [];
+    page.on('dialog', async d => {
+      boxes.push(d.message());
+      await d.dismiss();
+    });
+    await page.setRequestInterception(true);
+    page.on('request', r => {
+      if (new URL(r.url()).pathname === '/data/data1.ruk') r.abort('connectionrefused');
+      else r.continue();
+    });
+    await page.goto(`${server.url}index.html`);
+    await ready(page);
+    await page.waitForFunction(() => /No music/.test(document.getElementById('music')
+      .textContent), { timeout: 20000 });
+    // Into a game: its level start looks for the first track.
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => Module._vortane_frames() > 20, { timeout: 20000 });
+    // Held over a few frames, as a player's press is.
+    await page.keyboard.down('Enter');
+    await page.waitForFunction(f => Module._vortane_frames() > f + 3, { timeout: 5000 },
+                               await page.evaluate(() => Module._vortane_frames()));
+    await page.keyboard.up('Enter');
+    await page.waitForFunction(() => Module._vortane_game_mode() === 1, { timeout: 20000 });
+    const at = await page.evaluate(() => Module._vortane_frames());
+    await page.waitForFunction(f => Module._vortane_frames() > f + 60, { timeout: 20000 }, at);
+    assert.deepEqual(boxes, []);
+    await context.close();
+  });
+
   await check('a truncated file, a damaged one, file://, no WebAssembly: each said', async () => {
     const data = list.files.find(f => f.name === 'data/data7.ruk');
     const bytes = fs.readFileSync(path.join(lib.site, data.name));
