@@ -8,17 +8,13 @@
 
 #include "platform/device/sdl.h"
 
-namespace {
-
-// What the window must show: the page under the palette, nearest pixel at the page's place,
-// black around it.
-void ExpectShows(SdlDevice* dev, const std::vector<uint8_t>& page, const PALETTEENTRY* pal,
-                 const std::string& what) {
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(dev->ReadPixels(&px, &w, &h)) << what;
+// How many of the pixels differ from what the window must show: the page under the palette,
+// nearest pixel at the page's place, black around it (the first few are failures).
+int CountWrong(const std::vector<uint32_t>& px, int w, int h, int scale,
+               const std::vector<uint8_t>& page, const PALETTEENTRY* pal, const std::string& what,
+               bool report) {
   int x0, y0, pw, ph;
-  SdlDevice::PageRect(w, h, dev->Scale(), &x0, &y0, &pw, &ph);
+  SdlDevice::PageRect(w, h, scale, &x0, &y0, &pw, &ph);
   int wrong = 0;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -29,11 +25,22 @@ void ExpectShows(SdlDevice* dev, const std::vector<uint8_t>& page, const PALETTE
         const PALETTEENTRY& e = pal[page[sy * 640 + sx]];
         want = (uint32_t{e.peRed} << 16) | (uint32_t{e.peGreen} << 8) | e.peBlue;
       }
-      if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != want && wrong++ < 3) {
+      if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != want && wrong++ < 3 && report) {
         ADD_FAILURE() << what << ": " << w << "x" << h << " at " << x << "," << y;
       }
     }
   }
+  return wrong;
+}
+
+namespace {
+
+void ExpectShows(SdlDevice* dev, const std::vector<uint8_t>& page, const PALETTEENTRY* pal,
+                 const std::string& what) {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(dev->ReadPixels(&px, &w, &h)) << what;
+  CountWrong(px, w, h, dev->Scale(), page, pal, what, true);
 }
 
 // Both ways to the screen, at a whole scale and at a fitted one: the first frame, a frame

@@ -86,7 +86,8 @@ class SdlDevice : public Device {
   }
   // The scale in force: the one asked for, with kScaleAuto settled by the screen's height.
   int Scale() const;
-  // "texture" (the renderer scales) or "surface" (drawn into the window's surface).
+  // "texture" (the renderer scales), "surface" (drawn into the window's surface) or "xrender"
+  // (the X server scales the page).
   const char* PresentPath() const;
   bool Fullscreen() const { return fullscreen_; }
   // What Alt+Enter does.
@@ -166,6 +167,12 @@ class SdlDevice : public Device {
   bool OpenSurface();
   void ResetPresent();
   void ClosePresent();
+  // The xrender path (sdl_xrender.cpp): the page and a scale on the X server, where it has
+  // RENDER. ShowServer puts page rows first to end (all, and the bars, when whole) on the
+  // screen; false when the server cannot scale to this window exactly, for the surface to.
+  bool OpenServer();
+  bool ShowServer(int first, int end, bool whole);
+  bool ReadServer(std::vector<uint32_t>* pixels, int* width, int* height);
   // Draws the page and its bars into the back buffer; false when there is nothing to draw on.
   bool Draw(int* width, int* height);
   void Redraw();
@@ -194,7 +201,7 @@ class SdlDevice : public Device {
   bool hasDeadline_ = false;
   uint32_t deadlineMs_ = 0;
   // The page and palette on screen, the rows changed since, and their colours.
-  enum { kTexturePath, kSurfacePath } path_ = kTexturePath;
+  enum { kTexturePath, kSurfacePath, kServerPath } path_ = kTexturePath;
   std::vector<uint32_t> lut_;
   std::vector<uint8_t> page_;
   std::vector<uint8_t> dirty_;

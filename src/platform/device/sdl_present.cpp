@@ -1,11 +1,13 @@
 // The SDL device's present path: the page expanded under its palette, scaled into the window
-// and shown at the 60 Hz pace. Two ways to the screen, chosen for the machine:
+// and shown at the 60 Hz pace. Three ways to the screen, chosen for the machine:
 // - texture: a streaming texture that the renderer scales, where a graphics processor does it;
 // - surface: where drawing is done by the processor anyway (no GPU device, a software GL such
 //   as llvmpipe, softpipe or SwiftShader, or SDL's software renderer), the scaled page is drawn
-//   straight into the window's own surface in one pass, no GL in between.
-// VORTANE_PRESENT=texture or =surface forces one. Either way only rows that changed since the
-// last present are drawn and sent, and an unchanged frame costs nothing but the wait.
+//   straight into the window's own surface in one pass, no GL in between;
+// - xrender: in the surface path's case on an X server with RENDER, the page itself goes to the
+//   server and the server scales it (sdl_xrender.cpp), so the scaled picture never crosses.
+// VORTANE_PRESENT=texture, =surface or =xrender forces one. Either way only rows that changed since
+// the last present are drawn and sent, and an unchanged frame costs nothing but the wait.
 #include <SDL.h>
 #include <time.h>
 
@@ -70,7 +72,9 @@ bool SdlDevice::OpenPresent() {
 bool SdlDevice::SurfaceFirst() {
   const char* force = SDL_getenv("VORTANE_PRESENT");
   if (force != nullptr && std::strcmp(force, "texture") == 0) return false;
-  return (force != nullptr && std::strcmp(force, "surface") == 0) || NoGraphicsDevice();
+  return (force != nullptr &&
+          (std::strcmp(force, "surface") == 0 || std::strcmp(force, "xrender") == 0)) ||
+         NoGraphicsDevice();
 }
 
 bool SdlDevice::OpenPath() {
@@ -109,6 +113,13 @@ bool SdlDevice::OpenPath() {
 bool SdlDevice::OpenSurface() {
   // SDL would otherwise back the window's surface with a GL texture of its own.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const char* force = SDL_getenv("VORTANE_PRESENT");
+  if ((force == nullptr || std::strcmp(force, "surface") != 0) && OpenServer()) {
+    // The surface stays the way for window sizes the server cannot scale to exactly.
+    path_ = kServerPath;
+    vsync_ = false;
+    return true;
+  }
   SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
   if (s == nullptr || s->format->BytesPerPixel != 4) return false;
   path_ = kSurfacePath;
@@ -117,7 +128,14 @@ bool SdlDevice::OpenSurface() {
 }
 
 const char* SdlDevice::PresentPath() const {
-  return path_ == kSurfacePath ? "surface" : "texture";
+  switch (path_) {
+    case kSurfacePath:
+      return "surface";
+    case kServerPath:
+      return "xrender";
+    default:
+      return "texture";
+  }
 }
 
 void SdlDevice::ResetPresent() {
@@ -129,12 +147,13 @@ void SdlDevice::ResetPresent() {
 }
 
 void SdlDevice::ClosePresent() {
+  sdl_->server.reset();
   sdl_->texture.reset();
   sdl_->renderer.reset();
 }
 
 bool SdlDevice::Draw(int* width, int* height) {
-  if (path_ == kSurfacePath) {
+  if (path_ != kTexturePath) {
     SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
     if (s == nullptr || s->w <= 0 || s->h <= 0) return false;
     DrawSurface(s, true);
@@ -158,7 +177,11 @@ bool SdlDevice::Draw(int* width, int* height) {
 }
 
 void SdlDevice::Redraw() {
-  if (path_ == kSurfacePath) {
+  if (path_ == kServerPath && ShowServer(0, kPageH, true)) {
+    surface_ = nullptr;
+    return;
+  }
+  if (path_ != kTexturePath) {
     SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
     if (s != nullptr && s->w > 0 && s->h > 0) {
       DrawSurface(s, true);
@@ -269,7 +292,12 @@ void SdlDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* pale
 }
 
 void SdlDevice::Show(int first, int end) {
-  if (path_ == kSurfacePath) {
+  if (path_ == kServerPath && ShowServer(first, end, false)) {
+    // The next time the surface draws, it draws everything.
+    surface_ = nullptr;
+    return;
+  }
+  if (path_ != kTexturePath) {
     SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
     if (s == nullptr || s->w <= 0 || s->h <= 0) return;
     if (DrawSurface(s, false)) {
@@ -299,7 +327,8 @@ void SdlDevice::Show(int first, int end) {
 }
 
 bool SdlDevice::ReadPixels(std::vector<uint32_t>* pixels, int* width, int* height) {
-  if (path_ == kSurfacePath) {
+  if (path_ == kServerPath && ReadServer(pixels, width, height)) return true;
+  if (path_ != kTexturePath) {
     SDL_Surface* s = SDL_GetWindowSurface(sdl_->window.get());
     // The surface keeps what was drawn into it.
     if (s == nullptr || s->w <= 0 || s->h <= 0) return false;
