@@ -108,9 +108,11 @@ struct SdlServerPage {
 
 namespace {
 
-bool attachFailed = false;
-int NoteAttachError(Display*, XErrorEvent*) {
-  attachFailed = true;
+// Errors of a request that may fail (an attach, a read of a window not shown), noted, not the
+// end of the program as Xlib's own handler would make them.
+bool requestFailed = false;
+int NoteRequestError(Display*, XErrorEvent*) {
+  requestFailed = true;
   return 0;
 }
 
@@ -137,12 +139,12 @@ bool ShareImage(SdlServerPage* p, Visual* visual, int depth) {
   image->data = p->shm.shmaddr;
   p->shm.readOnly = False;
   XSync(p->display, False);
-  attachFailed = false;
-  auto* previous = XSetErrorHandler(NoteAttachError);
+  requestFailed = false;
+  auto* previous = XSetErrorHandler(NoteRequestError);
   Status attached = XShmAttach(p->display, &p->shm);
   XSync(p->display, False);
   XSetErrorHandler(previous);
-  if (attached == False || attachFailed) {
+  if (attached == False || requestFailed) {
     shmdt(p->shm.shmaddr);
     image->data = nullptr;
     XDestroyImage(image);
@@ -280,8 +282,11 @@ bool SdlDevice::ReadServer(std::vector<uint32_t>* pixels, int* width, int* heigh
   SdlServerPage* p = sdl_->server.get();
   if (!p->scales) return false;
   XSync(p->display, False);
+  auto* previous = XSetErrorHandler(NoteRequestError);
   XImage* shot = XGetImage(p->display, p->window, 0, 0, static_cast<unsigned>(p->windowW),
                            static_cast<unsigned>(p->windowH), AllPlanes, ZPixmap);
+  XSync(p->display, False);
+  XSetErrorHandler(previous);
   if (shot == nullptr) return false;
   pixels->assign(static_cast<size_t>(p->windowW) * p->windowH, 0);
   for (int y = 0; y < p->windowH; ++y) {
