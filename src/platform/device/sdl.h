@@ -168,10 +168,10 @@ class SdlDevice : public Device {
   void ResetPresent();
   void ClosePresent();
   // The xrender path (sdl_xrender.cpp): the page and a scale on the X server, where it has
-  // RENDER. ShowServer puts page rows first to end (all, and the bars, when whole) on the
+  // RENDER. ShowServer puts the changed page rows (all, and the bars, when whole) on the
   // screen; false when the server cannot scale to this window exactly, for the surface to.
   bool OpenServer();
-  bool ShowServer(int first, int end, bool whole);
+  bool ShowServer(bool whole);
   bool ReadServer(std::vector<uint32_t>* pixels, int* width, int* height);
   // Draws the page and its bars into the back buffer; false when there is nothing to draw on.
   bool Draw(int* width, int* height);

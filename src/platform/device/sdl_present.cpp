@@ -177,7 +177,7 @@ bool SdlDevice::Draw(int* width, int* height) {
 }
 
 void SdlDevice::Redraw() {
-  if (path_ == kServerPath && ShowServer(0, kPageH, true)) {
+  if (path_ == kServerPath && ShowServer(true)) {
     surface_ = nullptr;
     return;
   }
@@ -292,7 +292,7 @@ void SdlDevice::Present(const uint8_t* page, int pitch, const PALETTEENTRY* pale
 }
 
 void SdlDevice::Show(int first, int end) {
-  if (path_ == kServerPath && ShowServer(first, end, false)) {
+  if (path_ == kServerPath && ShowServer(false)) {
     // The next time the surface draws, it draws everything.
     surface_ = nullptr;
     return;

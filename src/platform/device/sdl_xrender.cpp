@@ -211,7 +211,7 @@ bool SdlDevice::OpenServer() {
   return true;
 }
 
-bool SdlDevice::ShowServer(int first, int end, bool whole) {
+bool SdlDevice::ShowServer(bool whole) {
   SdlServerPage* p = sdl_->server.get();
   int w = 0, h = 0;
   SDL_GetWindowSize(sdl_->window.get(), &w, &h);
@@ -230,8 +230,6 @@ bool SdlDevice::ShowServer(int first, int end, bool whole) {
   // A scale the server would not pick exactly: the processor stretches, as on the surface path.
   if (!p->scales) return false;
   if (whole) {
-    first = 0;
-    end = kPageH;
     const XRenderColor black = {0, 0, 0, 0xFFFF};
     XRectangle bars[4] = {
         {0, 0, static_cast<unsigned short>(w), static_cast<unsigned short>(p->pageY)},
@@ -244,9 +242,22 @@ bool SdlDevice::ShowServer(int first, int end, bool whole) {
          static_cast<unsigned short>(p->pageH)}};
     XRenderFillRectangles(p->display, PictOpSrc, p->target, &black, bars, 4);
   }
-  if (first < end) {
-    auto* rows = reinterpret_cast<uint32_t*>(p->image->data);
-    const int pitch = p->image->bytes_per_line / 4;
+  if (whole) std::fill(dirty_.begin(), dirty_.end(), 1);
+  auto* rows = reinterpret_cast<uint32_t*>(p->image->data);
+  const int pitch = p->image->bytes_per_line / 4;
+  auto pageRow = [&](int y) {
+    return static_cast<int>((int64_t{2} * y + 1) * kPageH / (int64_t{2} * p->pageH));
+  };
+  // Each run of changed page rows to the server, then the window rows that show it: rows far
+  // apart (the score at the top, the bottom line) do not send all between them.
+  int windowRow = 0;
+  for (int first = 0; first < kPageH;) {
+    if (dirty_[first] == 0) {
+      ++first;
+      continue;
+    }
+    int end = first;
+    while (end < kPageH && dirty_[end] != 0) ++end;
     platform::ExpandPalette(rows + static_cast<ptrdiff_t>(first) * pitch, pitch,
                             &page_[static_cast<size_t>(first) * kPageW], kPageW, kPageW,
                             end - first, lut_.data());
@@ -256,21 +267,15 @@ bool SdlDevice::ShowServer(int first, int end, bool whole) {
     } else {
       XPutImage(p->display, p->pixmap, p->gc, p->image, 0, first, 0, first, kPageW, end - first);
     }
-    // The window rows that show page rows first to end.
-    int top = p->pageH, bottom = p->pageH;
-    for (int y = 0; y < p->pageH; ++y) {
-      int sy = static_cast<int>((int64_t{2} * y + 1) * kPageH / (int64_t{2} * p->pageH));
-      if (sy >= first && top == p->pageH) top = y;
-      if (sy >= end) {
-        bottom = y;
-        break;
-      }
-    }
-    if (top < bottom) {
+    while (windowRow < p->pageH && pageRow(windowRow) < first) ++windowRow;
+    int top = windowRow;
+    while (windowRow < p->pageH && pageRow(windowRow) < end) ++windowRow;
+    if (top < windowRow) {
       XRenderComposite(p->display, PictOpSrc, p->source, 0, p->target, 0, top, 0, 0, p->pageX,
                        p->pageY + top, static_cast<unsigned>(p->pageW),
-                       static_cast<unsigned>(bottom - top));
+                       static_cast<unsigned>(windowRow - top));
     }
+    first = end;
   }
   std::fill(dirty_.begin(), dirty_.end(), 0);
   // Done with the shared rows before the next frame writes them.
@@ -310,7 +315,7 @@ void ServerPageFree::operator()(SdlServerPage* page) const {
 bool SdlDevice::OpenServer() {
   return false;
 }
-bool SdlDevice::ShowServer(int, int, bool) {
+bool SdlDevice::ShowServer(bool) {
   return false;
 }
 bool SdlDevice::ReadServer(std::vector<uint32_t>*, int*, int*) {
