@@ -196,4 +196,51 @@ TEST(SdlXrender, WindowShowsWhatTheSurfacePathShows) {
   }
 }
 
+// A window size the server's stepping cannot match (1036 x 777) is drawn by the processor into
+// the window's surface, and a size it can match again goes back to the server: both exact,
+// rows that change afterwards too.
+TEST(SdlXrender, SizesTheServerCannotScaleToAreStillExact) {
+  OwnXServer server("1920x1080x24");
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  ScopedEnv display("DISPLAY", server.Display());
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  ScopedEnv force("VORTANE_PRESENT", "xrender");
+  SdlOptions options;
+  options.fullscreen = false;
+  options.scale = 2;
+  options.sound = false;
+  SdlDevice dev(options);
+  ASSERT_TRUE(dev.Init()) << dev.Error();
+  ASSERT_STREQ(dev.PresentPath(), "xrender");
+  std::mt19937 rng(3);
+  std::vector<uint8_t> page(640 * 480);
+  for (auto& p : page) p = static_cast<uint8_t>(rng());
+  PALETTEENTRY pal[256];
+  for (auto& e : pal) {
+    e = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 0};
+  }
+  for (auto [w, h] : {std::pair{1036, 777}, std::pair{1280, 960}}) {
+    std::string what = std::to_string(w) + "x" + std::to_string(h);
+    SDL_SetWindowSize(dev.Window(), w, h);
+    std::vector<uint32_t> px;
+    int pw = 0, ph = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool up = false;
+    while (!up && std::chrono::steady_clock::now() < until) {
+      DeviceEvent ev;
+      while (dev.PollEvent(&ev)) {
+      }
+      dev.Present(page.data(), 640, pal, false);
+      up = WindowPixels(&dev, &px, &pw, &ph) && pw == w && ph == h &&
+           CountWrong(px, pw, ph, dev.Scale(), page, pal, what, false) == 0;
+      if (!up) SDL_Delay(10);  // between looks
+    }
+    ASSERT_TRUE(up) << what << " never showed the page (" << pw << "x" << ph << ")";
+    for (int y = 200; y < 210; ++y) page[y * 640 + 10] ^= 0x0F;
+    dev.Present(page.data(), 640, pal, false);
+    ASSERT_TRUE(WindowPixels(&dev, &px, &pw, &ph));
+    CountWrong(px, pw, ph, dev.Scale(), page, pal, what + ", some rows", true);
+  }
+}
+
 }  // namespace
