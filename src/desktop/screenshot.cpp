@@ -57,7 +57,9 @@ bool SaveScreenshot(const std::string& dir, const uint8_t* page, int width, int 
   // A new name each time: two in one second get -2, -3, ...
   int fd = -1;
   for (int n = 1; fd < 0 && n < 100; ++n) {
-    *path = dir + "/vortane-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+    *path = dir + "/vortane-" + stamp;
+    if (n > 1) *path += '-' + std::to_string(n);
+    *path += ".png";
     fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }

@@ -76,7 +76,8 @@ std::string TrimSlashes(std::string path) {
 
 std::string InstalledDataDir(const std::string& exeDir, const InstallLayout& layout) {
   if (!layout.dataDir.empty() && layout.dataDir[0] == '/') return TrimSlashes(layout.dataDir);
-  std::string bin = "/" + TrimSlashes(layout.binDir);
+  std::string bin = TrimSlashes(layout.binDir);
+  bin.insert(bin.begin(), '/');  // appended, not "/" + ...: GCC 12 warns of a false overlap
   std::string exe = TrimSlashes(exeDir);
   if (!layout.binDir.empty() && layout.binDir[0] != '/' && exe.size() >= bin.size() &&
       exe.compare(exe.size() - bin.size(), bin.size(), bin) == 0) {
