@@ -27,6 +27,8 @@ int CountWrong(const std::vector<uint32_t>& px, int w, int h, int scale,
 namespace {
 
 // Xvfb on a display number nobody uses (it picks one and tells it through a pipe).
+// -noreset: a server resets when its last client leaves, as between two devices here, and
+// under load refuses the next connection while it does ("x11 not available").
 class OwnXServer {
  public:
   explicit OwnXServer(const char* screen) {
@@ -39,8 +41,8 @@ class OwnXServer {
       dup2(null, 1);
       dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen,
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);

@@ -49,7 +49,7 @@ head -1 "$root/usr/share/doc/vortane/copyright" |
 draw_pages "$build" "at 1000 shot menu.png
 at 1100 quit"
 display=:$((100 + ($$ + 400) % 800))
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -noreset -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 export DISPLAY=$display

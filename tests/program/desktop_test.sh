@@ -11,7 +11,7 @@ bin=$1
 build=$2
 
 # A display number of the server's own choosing, so that tests side by side never share one.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 wm=
 trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT

@@ -10,7 +10,7 @@ build=$2
 # Xvfb picks a display number no other server uses (other builds run this test too) and writes
 # it to the file once it is ready.
 # No auto-repeat: a key held until the game has taken it must count once.
-Xvfb -displayfd 3 -r -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -r -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
