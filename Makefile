@@ -47,7 +47,8 @@ uninstall:
 asan: deps-test
 	@cmake --preset asan >/dev/null
 	@cmake --build build-asan --parallel
-	@cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel $$(nproc) \
+	@cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 \
+	   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/program/lsan.supp:print_suppressions=0 ctest --output-on-failure --parallel $$(nproc) \
 	   --label-exclude shuffled
 
 # Fuzz targets (clang's libFuzzer with ASan and UBSan) in build-fuzz/, seeded from the data files
